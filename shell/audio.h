@@ -1,0 +1,57 @@
+// The tone synthesizer and mixer, and the output thread that streams its
+// blocks to the sound device.
+#pragma once
+
+#include <cstdint>
+
+enum Waveform { WAVE_SINE = 0, WAVE_SQUARE = 1, WAVE_TRIANGLE = 2, WAVE_NOISE = 3 };
+
+struct Voice {
+  int32_t waveform;
+  float freq_start;   // Hz when the tone starts sounding
+  float freq_end;     // Hz the glide approaches at the end
+  float duration;     // seconds of sound after the delay
+  float age;          // seconds sounded so far
+  float delay;        // seconds of silence left before the start
+  float volume;       // peak amplitude
+  float attack;       // seconds of linear fade-in
+  float phase;        // oscillator phase in cycles, [0, 1)
+  float noise_state;  // the noise voice's low-pass output
+  uint8_t active;
+};
+
+const int VOICE_COUNT = 48;
+const int SAMPLE_RATE = 22050;
+const int BLOCK_SAMPLES = 512;
+const int AUDIO_BLOCKS = 4;
+const float SAMPLE_STEP = 1.0f / 22050.0f;  // 4.5351473e-05
+
+extern Voice voice_table[VOICE_COUNT];
+extern float mix_buffer[BLOCK_SAMPLES];
+// The game's music generator: adds its signal into mix (zero on entry).
+typedef void (*MusicCallback)(float* mix, int count);
+extern MusicCallback music_callback;
+// The four output blocks, used in rotation by the output thread.
+extern int16_t audio_buffers[AUDIO_BLOCKS][BLOCK_SAMPLES];
+
+// audio_lock: guards voice_table and the mixer's use of rng_state. A
+// critical section on Windows, a mutex elsewhere; provided by the platform.
+void audio_lock_init();
+void audio_lock_enter();
+void audio_lock_leave();
+
+// Starts a tone; never fails (a busy table gives up its oldest voice).
+void play_tone(int waveform, float freq_start, float freq_end, float duration, float volume,
+               float delay, float attack);
+// Mixes one block of BLOCK_SAMPLES samples into out.
+void mix_block(int16_t* out);
+
+// The output thread's body: open, prime four blocks, refill finished ones in
+// index order until shell_running falls, then reset and close. Returns 0.
+int audio_thread_main();
+// Its three stages, driven separately by tests and tools.
+bool audio_output_start();  // false: no device, the program runs silent
+void audio_output_refill();  // refills every finished block, in index order
+void audio_output_stop();
+// How long one wait for a finished block may last before polling anyway.
+const uint32_t AUDIO_WAIT_MS = 30;

@@ -1,0 +1,164 @@
+// Headless platform, graphics half: a recording renderer.
+//
+// What it is: a device that draws nothing and remembers everything: every
+// call in order with its arguments and the blend mode current at the time,
+// and the vertices of every draw. A test scripts its failures: the API
+// missing, any of the three creation attempts failing, the device lost or
+// waiting for a reset, resets failing, the texture not created or not
+// locked. The texture memory is real, with a pitch wider than a row, so the
+// upload's pitch handling is visible.
+// Limits: no rasterisation; pixels are the OpenGL path's business.
+// Dependencies: the C++ standard library.
+#include "shell/platform/headless/headless.h"
+
+// The locked texture's row pitch: wider than the 2048 bytes of a row.
+static const int HEADLESS_TEXTURE_PITCH = 2048 + 64;
+
+void headless_reset_gfx() {
+  headless.gfx_available = true;
+  for (int i = 0; i < 3; ++i) headless.create_fails[i] = false;
+  headless.create_attempts = 0;
+  headless.device_status = DEVICE_OK;
+  headless.reset_failures = 0;
+  headless.texture_create_fails = false;
+  headless.texture_lock_fails = false;
+  headless.device_exists = false;
+  headless.gfx_open = false;
+  headless.texture_exists = false;
+  headless.texture.clear();
+  headless.texture_pitch = HEADLESS_TEXTURE_PITCH;
+  headless.last_params = PresentParams{0, 0, 0};
+  headless.record = true;
+  headless.calls.clear();
+  headless.draw_vertices.clear();
+  headless.device_blend = -1;
+  headless.draw_calls = 0;
+  headless.drawn_vertices = 0;
+  headless.frames_presented = 0;
+}
+
+void headless_clear_log() {
+  headless.calls.clear();
+  headless.draw_vertices.clear();
+}
+
+int headless_count(int kind) {
+  int n = 0;
+  for (const HeadlessCall& c : headless.calls) n += c.kind == kind;
+  return n;
+}
+
+static HeadlessCall* log_call(int kind, int a = 0, int b = 0, int c = 0, int d = 0) {
+  if (!headless.record) return nullptr;
+  HeadlessCall call = {};
+  call.kind = kind;
+  call.a = a;
+  call.b = b;
+  call.c = c;
+  call.d = d;
+  call.blend = headless.device_blend;
+  call.first = -1;
+  headless.calls.push_back(call);
+  return &headless.calls.back();
+}
+
+bool platform_gfx_open() {
+  log_call(HCALL_GFX_OPEN, headless.gfx_available);
+  headless.gfx_open = headless.gfx_available;
+  return headless.gfx_open;
+}
+
+bool platform_device_create(const PresentParams& params, bool hardware_vertex_processing) {
+  const int attempt = headless.create_attempts++;
+  const bool fails = attempt < 3 && headless.create_fails[attempt];
+  log_call(HCALL_DEVICE_CREATE, params.back_buffer_width, params.back_buffer_height,
+           hardware_vertex_processing, params.depth_format);
+  if (fails) return false;
+  headless.device_exists = true;
+  headless.last_params = params;
+  return true;
+}
+
+int platform_device_status() { return headless.device_status; }
+
+bool platform_device_reset(const PresentParams& params) {
+  bool ok = true;
+  if (headless.reset_failures > 0) {
+    headless.reset_failures--;
+    ok = false;
+  }
+  log_call(HCALL_RESET, params.back_buffer_width, params.back_buffer_height, ok);
+  if (ok) {
+    headless.last_params = params;
+    headless.device_status = DEVICE_OK;
+  }
+  return ok;
+}
+
+void platform_begin_scene() { log_call(HCALL_BEGIN_SCENE); }
+void platform_end_scene() { log_call(HCALL_END_SCENE); }
+
+void platform_present() {
+  log_call(HCALL_PRESENT);
+  headless.frames_presented++;
+  headless.ticks += headless.frame_ticks;
+}
+
+void platform_set_viewport(int x, int y, int w, int h) { log_call(HCALL_VIEWPORT, x, y, w, h); }
+
+void platform_clear(Color color, float depth, uint32_t stencil) {
+  HeadlessCall* c = log_call(HCALL_CLEAR, (int)stencil);
+  if (c != nullptr) {
+    c->color = color;
+    c->depth = depth;
+  }
+}
+
+void platform_device_release() {
+  log_call(HCALL_DEVICE_RELEASE);
+  headless.device_exists = false;
+}
+
+void platform_gfx_close() {
+  log_call(HCALL_GFX_CLOSE);
+  headless.gfx_open = false;
+}
+
+bool platform_texture_create() {
+  log_call(HCALL_TEXTURE_CREATE, !headless.texture_create_fails);
+  if (headless.texture_create_fails) return false;
+  headless.texture.assign((size_t)headless.texture_pitch / 4 * ATLAS_SIZE, 0xDEADBEEFu);
+  headless.texture_exists = true;
+  return true;
+}
+
+uint8_t* platform_texture_lock(int* pitch) {
+  log_call(HCALL_TEXTURE_LOCK, !headless.texture_lock_fails);
+  if (headless.texture_lock_fails || !headless.texture_exists) return nullptr;
+  *pitch = headless.texture_pitch;
+  return reinterpret_cast<uint8_t*>(headless.texture.data());
+}
+
+void platform_texture_unlock() { log_call(HCALL_TEXTURE_UNLOCK); }
+
+void platform_texture_release() {
+  log_call(HCALL_TEXTURE_RELEASE);
+  headless.texture_exists = false;
+}
+
+void platform_set_2d_state(bool with_texture) { log_call(HCALL_STATE_2D, with_texture); }
+
+void platform_set_blend(int mode) {
+  headless.device_blend = mode;
+  log_call(HCALL_BLEND, mode);
+}
+
+void platform_draw_triangles(const Vertex* vertices, int count) {
+  headless.draw_calls++;
+  headless.drawn_vertices += count;
+  HeadlessCall* c = log_call(HCALL_DRAW, count);
+  if (c != nullptr) {
+    c->first = (int)headless.draw_vertices.size();
+    headless.draw_vertices.insert(headless.draw_vertices.end(), vertices, vertices + count);
+  }
+}

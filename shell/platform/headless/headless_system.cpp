@@ -1,0 +1,253 @@
+// Headless platform, system half: clock, window and messages, audio sink,
+// the extra thread and the audio lock.
+//
+// What it is: a stand-in machine for tests and tools. The clock moves only
+// when told (by the test, by sleeps, by presenting a frame); messages come
+// from a queue the test fills; the audio sink finishes a block only when the
+// test says so. Nothing here touches the operating system except the
+// optional real thread and the mutex.
+// Limits: one window, one audio sink; no real input devices.
+// Dependencies: the C++ standard library.
+#include <mutex>
+#include <thread>
+
+#include "shell/audio.h"
+#include "shell/platform/headless/headless.h"
+
+HeadlessPlatform headless;
+
+static std::mutex audio_mutex;
+static std::thread audio_thread;
+
+static void reset_system_part() {
+  headless.frequency = 3000000;
+  headless.ticks = 1000000;
+  headless.frame_ticks = 0;
+  headless.tick_count = 12345;
+  headless.sleeps.clear();
+  headless.timer_period_depth = 0;
+  headless.on_pump = nullptr;
+  headless.pump_count = 0;
+  headless.events.clear();
+  headless.screen_w = 1920;
+  headless.screen_h = 1080;
+  headless.client_w = 1920;
+  headless.client_h = 1080;
+  headless.window_created = false;
+  headless.window_w = 0;
+  headless.window_h = 0;
+  headless.message_boxes.clear();
+  headless.message_box_caption = nullptr;
+  headless.pointer_captured = false;
+  headless.arrow_cursor_sets = 0;
+  headless.audio_available = true;
+  headless.audio_open = false;
+  for (int i = 0; i < 4; ++i) {
+    headless.audio_blocks[i] = nullptr;
+    headless.audio_done[i] = false;
+  }
+  headless.audio_writes.clear();
+  headless.audio_played.clear();
+  headless.audio_waits = 0;
+  headless.on_audio_wait = nullptr;
+  headless.audio_closed = false;
+  headless.run_threads = false;
+  headless.thread_started = false;
+  headless.thread_body = nullptr;
+}
+
+// The graphics half resets its own fields.
+void headless_reset_gfx();
+
+void headless_reset() {
+  platform_thread_join();
+  reset_system_part();
+  headless_reset_gfx();
+}
+
+void headless_push(const HeadlessEvent& e) { headless.events.push_back(e); }
+
+void headless_key_down(uint32_t code, bool repeat, bool sys) {
+  HeadlessEvent e = {};
+  e.kind = HEV_KEY_DOWN;
+  e.code = code;
+  e.repeat = repeat;
+  e.sys = sys;
+  headless_push(e);
+}
+
+void headless_key_up(uint32_t code) {
+  HeadlessEvent e = {};
+  e.kind = HEV_KEY_UP;
+  e.code = code;
+  headless_push(e);
+}
+
+void headless_pointer(int event, float x, float y) {
+  HeadlessEvent e = {};
+  e.kind = HEV_POINTER;
+  e.pointer_event = event;
+  e.x = x;
+  e.y = y;
+  headless_push(e);
+}
+
+void headless_close() {
+  HeadlessEvent e = {};
+  e.kind = HEV_CLOSE;
+  headless_push(e);
+}
+
+void headless_focus_lost() {
+  HeadlessEvent e = {};
+  e.kind = HEV_FOCUS_LOST;
+  headless_push(e);
+}
+
+void headless_advance(double seconds) {
+  headless.ticks += (uint64_t)(seconds * (double)headless.frequency + 0.5);
+}
+
+void headless_audio_complete(int index) {
+  if (index < 0 || index >= 4 || headless.audio_blocks[index] == nullptr) return;
+  headless.audio_played.insert(headless.audio_played.end(), headless.audio_blocks[index],
+                               headless.audio_blocks[index] + BLOCK_SAMPLES);
+  headless.audio_done[index] = true;
+}
+
+// ---------------------------------------------------------------------------
+// Time.
+
+uint64_t platform_counter() { return headless.ticks; }
+uint64_t platform_counter_frequency() { return headless.frequency; }
+uint32_t platform_tick_count() { return headless.tick_count; }
+
+void platform_sleep(uint32_t ms) {
+  headless.sleeps.push_back(ms);
+  headless.ticks += (uint64_t)ms * headless.frequency / 1000u;
+}
+
+void platform_timer_period_begin() { headless.timer_period_depth++; }
+void platform_timer_period_end() { headless.timer_period_depth--; }
+
+// ---------------------------------------------------------------------------
+// Window and messages.
+
+void platform_screen_size(int* w, int* h) {
+  *w = headless.screen_w;
+  *h = headless.screen_h;
+}
+
+void platform_window_create(const char* caption, int w, int h) {
+  (void)caption;
+  headless.window_created = true;
+  headless.window_w = w;
+  headless.window_h = h;
+}
+
+void platform_window_set_size(int w, int h) {
+  headless.window_w = w;
+  headless.window_h = h;
+  headless.client_w = w;
+  headless.client_h = h;
+}
+
+void platform_pump_messages() {
+  headless.pump_count++;
+  if (headless.on_pump != nullptr) headless.on_pump();
+  // Events pushed while delivering (none today) wait for the next drain.
+  std::vector<HeadlessEvent> pending;
+  pending.swap(headless.events);
+  for (const HeadlessEvent& e : pending) {
+    switch (e.kind) {
+      case HEV_KEY_DOWN:
+        shell_key_down(e.code, e.repeat, e.sys);
+        break;
+      case HEV_KEY_UP:
+        shell_key_up(e.code);
+        break;
+      case HEV_FOCUS_LOST:
+        shell_focus_lost();
+        break;
+      case HEV_CLOSE:
+        shell_close();
+        break;
+      case HEV_POINTER:
+        shell_pointer(e.pointer_event, e.x, e.y);
+        break;
+      case HEV_DISPLAY_CHANGE:
+        shell_display_change();
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+void platform_client_size(int* w, int* h) {
+  *w = headless.client_w;
+  *h = headless.client_h;
+}
+
+void platform_message_box(const char* text, const char* caption) {
+  headless.message_boxes.push_back(text);
+  headless.message_box_caption = caption;
+}
+
+void platform_capture_pointer(bool on) { headless.pointer_captured = on; }
+void platform_set_arrow_cursor() { headless.arrow_cursor_sets++; }
+
+// ---------------------------------------------------------------------------
+// Audio sink.
+
+bool platform_audio_open() {
+  headless.audio_open = headless.audio_available;
+  return headless.audio_open;
+}
+
+void platform_audio_prepare(int index, int16_t* samples) { headless.audio_blocks[index] = samples; }
+
+void platform_audio_write(int index) {
+  headless.audio_writes.push_back(index);
+  headless.audio_done[index] = false;
+}
+
+bool platform_audio_done(int index) { return headless.audio_done[index]; }
+void platform_audio_clear_done(int index) { headless.audio_done[index] = false; }
+
+void platform_audio_wait(uint32_t ms) {
+  (void)ms;
+  headless.audio_waits++;
+  if (headless.on_audio_wait != nullptr) {
+    headless.on_audio_wait();
+  } else if (headless.run_threads) {
+    // A real thread with no test driving it: pace it like a device would.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
+void platform_audio_close() {
+  headless.audio_open = false;
+  headless.audio_closed = true;
+  for (int i = 0; i < 4; ++i) headless.audio_done[i] = false;
+}
+
+// ---------------------------------------------------------------------------
+// Thread and lock.
+
+void platform_thread_start(int (*body)()) {
+  headless.thread_started = true;
+  headless.thread_body = body;
+  if (headless.run_threads) audio_thread = std::thread([body] { body(); });
+}
+
+void platform_thread_join() {
+  if (audio_thread.joinable()) audio_thread.join();
+}
+
+void audio_lock_init() {}
+void audio_lock_enter() { audio_mutex.lock(); }
+void audio_lock_leave() { audio_mutex.unlock(); }
+
+// A fresh machine before main() runs, so that tools need no set-up call.
+static const bool headless_ready = (headless_reset(), true);

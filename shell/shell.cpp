@@ -1,0 +1,140 @@
+// Program life: start-up, the fixed-step main loop with its pacing, and
+// shutdown. Also the shared generator and colour helper.
+#include "shell/shell.h"
+
+#include "shell/audio.h"
+#include "shell/platform.h"
+#include "shell/renderer.h"
+
+std::atomic<bool> shell_running{true};
+float shell_clock = 0.0f;
+double shell_clock_total = 0.0;
+double shell_accumulator = 0.0;
+
+std::atomic<uint32_t> rng_state{RNG_INITIAL};
+
+uint32_t rng_next() {
+  uint32_t x = rng_state.load(std::memory_order_relaxed);
+  x ^= x << 13;
+  x ^= x >> 17;
+  x ^= x << 5;
+  rng_state.store(x, std::memory_order_relaxed);
+  return x;
+}
+
+float rand01() { return (float)(rng_next() >> 8) * (1.0f / 16777216.0f); }
+
+void rng_seed(uint32_t tick_count) {
+  rng_state.store(rng_state.load(std::memory_order_relaxed) ^ (tick_count * 0x9E3779B1u),
+                  std::memory_order_relaxed);
+}
+
+Color mix_color(Color a, Color b, float t) {
+  Color out = 0;
+  for (int shift = 0; shift < 32; shift += 8) {
+    const int ca = (int)((a >> shift) & 0xFFu);
+    const int cb = (int)((b >> shift) & 0xFFu);
+    const int c = (int)((float)ca + 0.5f + (float)(cb - ca) * t);
+    out |= ((Color)c & 0xFFu) << shift;
+  }
+  return out;
+}
+
+// ---------------------------------------------------------------------------
+// The loop.
+
+static uint64_t loop_frequency = 1;
+static uint64_t loop_last_counter = 0;
+
+// The clock's step as the float the games have always added, carried in
+// double so that the total neither rounds visibly nor stops growing.
+static const double CLOCK_STEP = (double)0.016666668f;
+static const double STEP_SECONDS = 1.0 / 60.0;
+static const double TWO_STEPS = 1.0 / 30.0;
+
+void shell_step() {
+  game_update(FIXED_STEP);
+  shell_clock_total += CLOCK_STEP;
+  shell_clock = (float)shell_clock_total;
+  shell_clear_pressed();
+}
+
+int shell_advance(double dt) {
+  if (dt > FRAME_TIME_CLAMP) dt = FRAME_TIME_CLAMP;
+  shell_accumulator += dt;
+  int steps = 0;
+  if (shell_accumulator >= STEP_SECONDS) {
+    for (;;) {
+      shell_step();
+      ++steps;
+      const double before = shell_accumulator;
+      shell_accumulator -= STEP_SECONDS;
+      if (before < TWO_STEPS || steps == MAX_STEPS_PER_FRAME) break;
+    }
+    // Time left over after the last allowed step is dropped, so a stall
+    // never makes the game run ahead by more than four steps.
+    if (steps == MAX_STEPS_PER_FRAME) shell_accumulator = 0.0;
+  }
+  return steps;
+}
+
+void shell_loop_begin() {
+  loop_frequency = platform_counter_frequency();
+  if (loop_frequency == 0) loop_frequency = 1;
+  loop_last_counter = platform_counter();
+  shell_accumulator = 0.0;
+}
+
+bool shell_loop_pass() {
+  platform_pump_messages();
+  if (!shell_running.load(std::memory_order_relaxed)) return false;
+
+  const uint64_t now = platform_counter();
+  const double dt = (double)(now - loop_last_counter) / (double)loop_frequency;
+  loop_last_counter = now;
+  shell_advance(dt);
+
+  if (shell_device_check() == FRAME_SKIP) {
+    platform_sleep(LOST_DEVICE_WAIT_MS);
+  } else {
+    shell_frame();
+    const double e = (double)(platform_counter() - now) / (double)loop_frequency;
+    if (e < PACING_THRESHOLD) platform_sleep((uint32_t)((PACING_TARGET - e) * 1000.0));
+  }
+  return shell_running.load(std::memory_order_relaxed);
+}
+
+int shell_run(const char* caption) {
+  rng_seed(platform_tick_count());
+
+  int screen_w = 0, screen_h = 0;
+  platform_screen_size(&screen_w, &screen_h);
+  if (screen_w <= 0 || screen_h <= 0) {
+    screen_w = 1280;
+    screen_h = 720;
+  }
+  platform_window_create(caption, screen_w, screen_h);
+
+  if (!shell_create_device(caption)) return 1;
+
+  build_atlas();
+  audio_lock_init();
+  game_init();
+  platform_thread_start(audio_thread_main);
+  platform_timer_period_begin();
+
+  shell_loop_begin();
+  if (shell_running.load(std::memory_order_relaxed)) {
+    while (shell_loop_pass()) {
+    }
+  }
+
+  // The audio thread sees shell_running fall within one 30 ms wait, resets
+  // and closes its output; joining it (rather than waiting a fixed time)
+  // guarantees nothing it uses is released under it.
+  platform_timer_period_end();
+  shell_running.store(false, std::memory_order_relaxed);
+  platform_thread_join();
+  shell_release_device();
+  return 0;
+}

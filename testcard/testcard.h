@@ -1,0 +1,14 @@
+// The test card's own state, read by backend tests.
+#pragma once
+
+struct TestCardState {
+  int steps;
+  int tones;
+  int presses;
+  int clicks;
+  int last_pressed;
+};
+extern TestCardState testcard;
+
+const float TESTCARD_TONE_BASE = 220.0f;
+const float TESTCARD_TONE_SECONDS = 0.25f;
