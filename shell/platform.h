@@ -15,6 +15,10 @@
 #include "shell/shell.h"
 
 struct Vertex;
+struct MeshVertex;
+struct WorldVertex;
+struct Scene3D;
+struct Material3D;
 
 // ---------------------------------------------------------------------------
 // Time.
@@ -78,6 +82,37 @@ void platform_set_2d_state(bool with_texture);
 void platform_set_blend(int mode);
 // A triangle list of count vertices (a multiple of 3) from memory.
 void platform_draw_triangles(const Vertex* vertices, int count);
+
+// ---------------------------------------------------------------------------
+// 3D services (shell/render3d.h). A game that uses them calls begin_frame()
+// afterwards, which restores the complete 2D state.
+
+// Row-major, row-vector 4 x 4 matrix for the world, view or projection stage.
+void platform_set_transform(int kind, const float m[16]);
+// The opaque pass's state and light 0 (see Scene3D).
+void platform_begin_3d(const Scene3D& scene);
+void platform_set_material(const Material3D& material);
+// Vertex colours as the material's diffuse and ambient source, or not.
+void platform_set_vertex_colors(bool on);
+// Counter-clockwise faces culled (true) or no culling (false).
+void platform_set_culling(bool cull_ccw);
+// The transparent pass: lighting off, alpha blending (source alpha, inverse
+// source alpha), depth writes off with the depth test kept, no culling, fog
+// kept; stage 0 modulates the atlas with the vertex colour when textured.
+void platform_begin_transparent_3d(bool textured);
+void platform_set_depth_writes(bool on);
+// Clears only the depth buffer, over the current viewport.
+void platform_clear_depth(float depth);
+// Static geometry kept by the device for the whole run and through resets:
+// returns a handle, or -1 when the buffers could not be made.
+int platform_mesh_create(const MeshVertex* vertices, int vertex_count, const uint16_t* indices,
+                         int index_count);
+void platform_draw_mesh(int mesh, int triangle_count);
+// Triangle lists from memory.
+void platform_draw_mesh_triangles(const MeshVertex* vertices, int vertex_count);
+void platform_draw_world_triangles(const WorldVertex* vertices, int vertex_count);
+// Gives back every mesh (at shutdown, before the device goes).
+void platform_mesh_release_all();
 
 // ---------------------------------------------------------------------------
 // Audio sink: 22050 Hz, mono, signed 16-bit, four blocks of 512 samples in

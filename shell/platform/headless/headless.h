@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "shell/platform.h"
+#include "shell/render3d.h"
 #include "shell/renderer.h"
 
 // One scripted window message, delivered by the next message drain.
@@ -50,6 +51,20 @@ enum HeadlessCallKind {
   HCALL_DEVICE_RELEASE,
   HCALL_GFX_OPEN,
   HCALL_GFX_CLOSE,
+  // 3D services.
+  HCALL_TRANSFORM,        // a = TransformKind; the matrix is in transforms[a]
+  HCALL_BEGIN_3D,
+  HCALL_MATERIAL,
+  HCALL_VERTEX_COLORS,    // a = on
+  HCALL_CULLING,          // a = cull counter-clockwise
+  HCALL_TRANSPARENT_3D,   // a = textured
+  HCALL_DEPTH_WRITES,     // a = on
+  HCALL_CLEAR_DEPTH,      // depth
+  HCALL_MESH_CREATE,      // a = handle or -1, b = vertices, c = indices
+  HCALL_DRAW_MESH,        // a = handle, b = triangles
+  HCALL_DRAW_MESH_TRIANGLES,   // a = vertex count
+  HCALL_DRAW_WORLD_TRIANGLES,  // a = vertex count, first = index into world_vertices
+  HCALL_MESH_RELEASE_ALL,
 };
 struct HeadlessCall {
   int kind;
@@ -108,6 +123,13 @@ struct HeadlessPlatform {
   int draw_calls;
   long long drawn_vertices;
   int frames_presented;
+  // 3D: the last values set, the meshes made, the world vertices drawn.
+  float transforms[3][16];
+  Scene3D scene;
+  Material3D material;
+  bool mesh_create_fails;
+  int mesh_count;
+  std::vector<WorldVertex> world_vertices;
 
   // Audio.
   bool audio_available;

@@ -14,7 +14,10 @@
 // The locked texture's row pitch: wider than the 2048 bytes of a row.
 static const int HEADLESS_TEXTURE_PITCH = 2048 + 64;
 
+void headless_reset_gfx3d();
+
 void headless_reset_gfx() {
+  headless_reset_gfx3d();
   headless.gfx_available = true;
   for (int i = 0; i < 3; ++i) headless.create_fails[i] = false;
   headless.create_attempts = 0;
@@ -40,6 +43,7 @@ void headless_reset_gfx() {
 void headless_clear_log() {
   headless.calls.clear();
   headless.draw_vertices.clear();
+  headless.world_vertices.clear();
 }
 
 int headless_count(int kind) {
