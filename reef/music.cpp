@@ -1,0 +1,164 @@
+// The reef's generated soundtrack and its sound cues.
+//
+// The music is a slow pad of three detuned sine pairs walking through four
+// chords, a lead voice plucking notes of an A minor pentatonic scale at a pace
+// set by the player's glow, and an echo over both. It runs on the audio thread
+// through music_callback; it reads only `music_mood`, `glow` and the shared
+// generator. The cues are voices started with play_tone from game_update.
+#include <cmath>
+
+#include "reef/world.h"
+#include "shell/audio.h"
+
+const int32_t CHORD_NOTES[4][3] = {
+    {57, 60, 64},  // A minor
+    {53, 57, 60},  // F major
+    {48, 55, 64},  // C major
+    {55, 59, 62},  // G major
+};
+const int32_t MELODY_NOTES[8] = {69, 72, 74, 76, 79, 81, 84, 86};
+// 0 to 3 the level-up arpeggio, 4 to 10 the win fanfare.
+const int32_t FANFARE_NOTES[11] = {72, 76, 79, 84, 69, 72, 76, 79, 81, 84, 88};
+
+float music_time = 0.0f;
+double music_clock = 0.0;
+float next_note_time = 0.0f;
+float lead_freq = 0.0f;
+float lead_age = 10.0f;  // silent until the first note
+float lead_phase = 0.0f;
+float pad_phase[3][2];
+float echo_line[ECHO_LENGTH];
+int32_t echo_pos = 0;
+
+static const float TWO_PI_F = 6.28318531f;
+static const double TWO_PI_D = 6.283185307179586;
+static const double SAMPLE_DT = 1.0 / 22050.0;
+static const double LEAD_LENGTH = 1.6;
+
+float note_frequency(int32_t note) {
+  return 440.0f * std::pow(2.0f, (float)(note - 69) / 12.0f);
+}
+
+// The pad sounds one octave below the note: 440 x 2^((n - 81) / 12) Hz,
+// worked out once for the four chords.
+struct PadFrequencies {
+  float hz[4][3];
+};
+static PadFrequencies make_pad_frequencies() {
+  PadFrequencies p;
+  for (int c = 0; c < 4; c++) {
+    for (int k = 0; k < 3; k++) {
+      p.hz[c][k] = 440.0f * std::pow(2.0f, (float)(CHORD_NOTES[c][k] - 81) / 12.0f);
+    }
+  }
+  return p;
+}
+static const PadFrequencies PAD = make_pad_frequencies();
+
+int music_chord(double t, int32_t mood) {
+  if (mood == MOOD_WON) return 2;  // C major while the reef is lit
+  return (int)((int64_t)(t / 6.0) % 4);
+}
+
+float echo_sample(float dry) {
+  float e = echo_line[echo_pos];
+  echo_line[echo_pos] = 0.38f * e + dry;
+  echo_pos = (echo_pos + 1) % ECHO_LENGTH;
+  return dry + 0.45f * e;
+}
+
+static float wrap_phase(float p) {
+  return p - std::floor(p);
+}
+
+void reef_music(float* mix, int count) {
+  if (count <= 0) return;
+  // The clocks run in double within the block and are stored once at its
+  // end; the running total stays in double so that the chord walk keeps time
+  // over hours of play.
+  double t = music_clock;
+  double next = next_note_time;
+  double age = lead_age;
+  double phase = lead_phase;
+  double freq = lead_freq;
+
+  for (int i = 0; i < count; i++) {
+    int32_t mood = music_mood.load(std::memory_order_relaxed);
+
+    const float* chord = PAD.hz[music_chord(t, mood)];
+    float pad = 0.0f;
+    for (int k = 0; k < 3; k++) {
+      float f = chord[k];
+      pad_phase[k][0] = wrap_phase(pad_phase[k][0] + f * 4.5215416e-05f);
+      pad_phase[k][1] = wrap_phase(pad_phase[k][1] + f * 4.548753e-05f);
+      pad += 0.035f * (std::sin(TWO_PI_F * pad_phase[k][0]) + std::sin(TWO_PI_F * pad_phase[k][1]));
+    }
+    pad *= 0.6f + 0.4f * (float)std::sin(0.5 * t);
+
+    float lead = 0.0f;
+    if (t >= next && mood != MOOD_SWALLOWED) {
+      uint32_t pick = rng_next() % (mood == MOOD_WON ? 8u : 6u);
+      lead_freq = note_frequency(MELODY_NOTES[pick]);
+      freq = lead_freq;
+      float spacing =
+          mood == MOOD_WON ? 0.18f : 1.4f - 0.95f * glow.load(std::memory_order_relaxed);
+      next = t + (double)(spacing * (0.7f + 0.6f * rand01()));
+      age = SAMPLE_DT;
+      // Silent in its first sample, but the oscillator already turns.
+      phase += freq * SAMPLE_DT;
+      phase -= std::floor(phase);
+    } else if (age < LEAD_LENGTH) {
+      double env = std::fmin(1.0, 200.0 * age) * 0.09 * std::exp(-3.2 * age);
+      age += SAMPLE_DT;
+      phase += freq * SAMPLE_DT;
+      phase -= std::floor(phase);
+      lead = (float)(env * (std::sin(TWO_PI_D * phase) + 0.25 * std::sin(2.0 * TWO_PI_D * phase)));
+    }
+
+    mix[i] += echo_sample(pad + lead);
+    t += SAMPLE_DT;
+  }
+
+  music_clock = t;
+  music_time = (float)t;
+  next_note_time = (float)next;
+  lead_age = (float)age;
+  lead_phase = (float)phase;
+}
+
+// ---------------------------------------------------------------------------
+// Cues. All delays 0 and attacks 0.004 s unless the line says otherwise.
+
+// clang-format off
+const CueVoice CUE_VOICES[] = {
+    // cue              waveform       note  f_start f_end  dur    vol    delay  attack rep step
+    {CUE_ROUND_START,   WAVE_SINE,     -1,   300.0f, 900.0f, 0.35f, 0.3f,  0.0f,  0.004f, 1, 0.0f},
+    {CUE_ROUND_START,   WAVE_TRIANGLE, -1,   600.0f, 1200.0f, 0.3f, 0.15f, 0.08f, 0.004f, 1, 0.0f},
+    {CUE_MOTE,          WAVE_SINE,     -1,   1300.0f, 1900.0f, 0.05f, 0.12f, 0.0f, 0.004f, 1, 0.0f},
+    // The eat cue's frequencies are multiples of its base pitch.
+    {CUE_EAT,           WAVE_SINE,     -1,   1.0f,   1.9f,   0.13f, 0.32f, 0.0f,  0.004f, 1, 0.0f},
+    {CUE_EAT,           WAVE_TRIANGLE, -1,   1.5f,   2.5f,   0.09f, 0.12f, 0.03f, 0.004f, 1, 0.0f},
+    {CUE_DASH,          WAVE_NOISE,    -1,   3000.0f, 400.0f, 0.32f, 0.35f, 0.0f, 0.004f, 1, 0.0f},
+    {CUE_STING,         WAVE_SQUARE,   -1,   330.0f, 110.0f, 0.4f,  0.28f, 0.0f,  0.004f, 1, 0.0f},
+    {CUE_STING,         WAVE_NOISE,    -1,   5000.0f, 2000.0f, 0.2f, 0.2f, 0.0f,  0.004f, 1, 0.0f},
+    {CUE_SWALLOWED,     WAVE_NOISE,    -1,   1800.0f, 120.0f, 0.9f, 0.5f,  0.0f,  0.004f, 1, 0.0f},
+    {CUE_SWALLOWED,     WAVE_SINE,     -1,   420.0f, 55.0f,  1.1f,  0.4f,  0.0f,  0.004f, 1, 0.0f},
+    // The level-up arpeggio and the win fanfare, the latter doubled an octave lower.
+    {CUE_LEVEL_UP,      WAVE_TRIANGLE, 0,    1.0f,   1.0f,   0.35f, 0.2f,  0.0f,  0.01f,  4, 0.07f},
+    {CUE_WIN_FANFARE,   WAVE_TRIANGLE, 4,    1.0f,   1.0f,   0.6f,  0.22f, 0.0f,  0.01f,  7, 0.11f},
+    {CUE_WIN_FANFARE,   WAVE_SINE,     4,    0.5f,   0.5f,   0.9f,  0.12f, 0.0f,  0.02f,  7, 0.11f},
+};
+// clang-format on
+const int CUE_VOICE_ROWS = (int)(sizeof(CUE_VOICES) / sizeof(CUE_VOICES[0]));
+
+void play_cue(int cue, float pitch) {
+  for (int r = 0; r < CUE_VOICE_ROWS; r++) {
+    const CueVoice& v = CUE_VOICES[r];
+    if (v.cue != cue) continue;
+    for (int i = 0; i < v.repeats; i++) {
+      float base = v.note >= 0 ? note_frequency(FANFARE_NOTES[v.note + i]) : pitch;
+      play_tone(v.waveform, base * v.freq_start, base * v.freq_end, v.duration, v.volume,
+                v.delay + v.delay_step * (float)i, v.attack);
+    }
+  }
+}
