@@ -1,0 +1,136 @@
+// The flight game's sound: the music generator on the audio thread (wind
+// noise, a plucked triangle melody and a sine bass) and the sound cues that
+// the rules fire by name.
+#include <cmath>
+
+#include "flight/world.h"
+#include "shell/audio.h"
+
+MusicState music_state = {0.0, 0.0, 0, 0.0f, 0.0f, 9.0f, 0.0f, 0.0f, 0.0f};
+
+const int MELODY[MELODY_LENGTH] = {67, 71, 74, 79, 78, 74, 71, 74, 66, 69, 74, 78, 76, 74, 69, 71};
+const int BASS[BASS_LENGTH] = {43, 47, 38, 40};
+const int FANFARE[FANFARE_LENGTH] = {67, 71, 74, 79, 83, 86};
+
+const CueSpec CUES[CUE_NAME_COUNT] = {
+    {"take-off whoosh",
+     1,
+     {{WAVE_NOISE, 600.0f, 3000.0f, 0.5f, 0.25f, 0.0f, 0.004f}},
+     nullptr,
+     0,
+     0.0f},
+    {"boost whoosh",
+     1,
+     {{WAVE_NOISE, 400.0f, 2400.0f, 0.4f, 0.2f, 0.0f, 0.004f}},
+     nullptr,
+     0,
+     0.0f},
+    // Root, fifth and octave of the ring's base note.
+    {"ring chime",
+     3,
+     {{WAVE_TRIANGLE, 1.0f, 1.0f, 0.35f, 0.25f, 0.0f, 0.004f},
+      {WAVE_TRIANGLE, 1.5f, 1.5f, 0.4f, 0.2f, 0.08f, 0.004f},
+      {WAVE_SINE, 2.0f, 2.0f, 0.5f, 0.12f, 0.16f, 0.004f}},
+     nullptr,
+     0,
+     0.0f},
+    // A rising G major arpeggio, one note every 0.1 s.
+    {"finish fanfare",
+     1,
+     {{WAVE_TRIANGLE, 1.0f, 1.0f, 0.7f, 0.2f, 0.0f, 0.01f}},
+     FANFARE,
+     FANFARE_LENGTH,
+     0.1f},
+    {"crash",
+     2,
+     {{WAVE_NOISE, 1500.0f, 120.0f, 0.8f, 0.5f, 0.0f, 0.004f},
+      {WAVE_SINE, 200.0f, 50.0f, 0.6f, 0.4f, 0.0f, 0.004f}},
+     nullptr,
+     0,
+     0.0f},
+    {"time-out",
+     2,
+     {{WAVE_SQUARE, 440.0f, 220.0f, 0.5f, 0.25f, 0.0f, 0.004f},
+      {WAVE_SQUARE, 330.0f, 165.0f, 0.7f, 0.25f, 0.3f, 0.004f}},
+     nullptr,
+     0,
+     0.0f},
+};
+
+float midi_frequency(int note) {
+  return 440.0f * std::pow(2.0f, (float)(note - 69) / 12.0f);
+}
+
+float ring_chime_pitch(int ring_index) {
+  return 440.0f * std::pow(2.0f, (float)(2 * (ring_index % 8) + 3) / 12.0f);
+}
+
+static void play_tones(const CueSpec& cue, float pitch, float extra_delay) {
+  for (int t = 0; t < cue.tone_count; t++) {
+    const ToneSpec& tone = cue.tones[t];
+    play_tone(tone.waveform, tone.freq_start * pitch, tone.freq_end * pitch, tone.duration,
+              tone.volume, tone.delay + extra_delay, tone.attack);
+  }
+}
+
+void play_cue(int cue, float pitch) {
+  const CueSpec& c = CUES[cue];
+  if (c.notes == nullptr) {
+    play_tones(c, pitch, 0.0f);
+    return;
+  }
+  for (int i = 0; i < c.note_count; i++) {
+    play_tones(c, midi_frequency(c.notes[i]), c.note_spacing * (float)i);
+  }
+}
+
+static float frac(float x) {
+  return x - std::floor(x);
+}
+
+static const float TWO_POW_M23 = 1.0f / 8388608.0f;
+
+void flight_music(float* mix, int count) {
+  MusicState& m = music_state;
+  // The clock advances in double; one sample step is 1/22050 s.
+  const double sample_step = 1.0 / (double)SAMPLE_RATE;
+  double t = m.music_time;
+  for (int i = 0; i < count; i++) {
+    // Wind: white noise through two one-pole low-passes.
+    float n = (float)(rng_next() >> 8) * TWO_POW_M23 - 1.0f;
+    m.wind_lp1 += (n - m.wind_lp1) * 0.05f;
+    m.wind_lp2 += (m.wind_lp1 - m.wind_lp2) * 0.08f;
+    float s = 0.9f * wind_level.load(std::memory_order_relaxed) * m.wind_lp2;
+
+    if (music_level.load(std::memory_order_relaxed) > 0.5f) {
+      bool sounding = true;
+      float amplitude = 0.0f;
+      if (t >= m.next_note_time) {
+        int note = MELODY[m.note_index % MELODY_LENGTH];
+        m.note_index++;
+        m.note_freq = midi_frequency(note);
+        m.next_note_time = t + NOTE_INTERVAL;
+        m.lead_time = SAMPLE_STEP;
+      } else if (m.lead_time < 1.2f) {
+        float attack = 400.0f * m.lead_time;
+        amplitude = 0.045f * (attack < 1.0f ? attack : 1.0f) * std::exp(-5.0f * m.lead_time);
+        m.lead_time += SAMPLE_STEP;
+      } else {
+        sounding = false;
+      }
+      if (sounding) {
+        m.lead_phase = frac(m.lead_phase + m.note_freq / (float)SAMPLE_RATE);
+        s += (2.0f * std::fabs(2.0f * m.lead_phase - 1.0f) - 1.0f) * amplitude;
+      }
+
+      int bass_note = BASS[(m.note_index / 4) % BASS_LENGTH];
+      m.bass_phase = frac(m.bass_phase + midi_frequency(bass_note) / (float)SAMPLE_RATE);
+      float swell = 0.6f + 0.4f * std::exp(-3.0f * (float)std::fmod(t, 1.2));
+      s += std::sin(FLIGHT_TWO_PI * m.bass_phase) * 0.035f * swell;
+    }
+
+    mix[i] += s;
+    t += sample_step;
+  }
+  m.music_time = t;
+}

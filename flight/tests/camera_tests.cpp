@@ -1,0 +1,147 @@
+// The camera's update rules: title orbit, chase view and end-screen retreat.
+#include <cmath>
+
+#include "flight/tests/support.h"
+
+namespace {
+
+const float DT = FIXED_STEP;
+
+float distance(Vec3 a, Vec3 b) {
+  return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) +
+                   (a.z - b.z) * (a.z - b.z));
+}
+
+bool finite(Vec3 v) {
+  return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+TEST_F(FlightWorld, TitleCircleTheIsland) {
+  for (float t : {0.0f, 13.1f, 52.36f}) {
+    shell_clock = t;
+    camera_title();
+    EXPECT_FLOAT_EQ(camera.eye.x, 340.0f * std::sin(0.12f * t));
+    EXPECT_FLOAT_EQ(camera.eye.y, 110.0f);
+    EXPECT_FLOAT_EQ(camera.eye.z, 340.0f * std::cos(0.12f * t));
+    EXPECT_EQ(camera.target.x, 0.0f);
+    EXPECT_EQ(camera.target.y, 10.0f);
+    EXPECT_EQ(camera.target.z, 0.0f);
+  }
+}
+
+TEST_F(FlightWorld, TitleStepsMoveTheOrbit) {
+  steps(60);
+  EXPECT_NEAR(camera.eye.x, 340.0f * std::sin(0.12f * 59.0f / 60.0f), 1e-2);
+}
+
+TEST_F(FlightRound, ChaseSettlesBehindAndAboveThePlane) {
+  // Level flight at sea, well clear of everything.
+  face_plane(1.0f, 0.0f);
+  plane.pos = Vec3{-300.0f, 40.0f, -400.0f};
+  camera.eye = Vec3{-324.0f, 49.0f, -400.0f};
+  camera.target = plane.pos;
+  for (int i = 0; i < 120; i++) {
+    plane_step(DT);
+    camera_follow(DT, false);
+  }
+  // Behind the plane along its heading, at about the chase height.
+  const float behind = (plane.pos.x - camera.eye.x);
+  EXPECT_GT(behind, 15.0f);
+  EXPECT_LT(behind, 30.0f);
+  EXPECT_NEAR(camera.eye.z, plane.pos.z, 1e-3);
+  EXPECT_NEAR(camera.eye.y, plane.pos.y + 4.5f, 0.2f);
+  // Looking 8 ahead of it.
+  EXPECT_GT(camera.target.x, plane.pos.x);
+}
+
+TEST_F(FlightRound, ChaseEyeReachesItsPlaceWhenThePlaneHolds) {
+  face_plane(0.0f, 1.0f);
+  plane.pos = Vec3{0.0f, 50.0f, -400.0f};
+  plane.pitch = 0.3f;
+  for (int i = 0; i < 300; i++) camera_follow(DT, false);
+  EXPECT_NEAR(camera.eye.x, 0.0f, 1e-3);
+  EXPECT_NEAR(camera.eye.z, -415.0f, 1e-3);
+  EXPECT_NEAR(camera.eye.y, 50.0f + 4.5f - 4.0f * 0.3f, 1e-3);  // drops as the plane climbs
+  EXPECT_NEAR(camera.target.z, -400.0f + 8.0f * plane.fwd.z, 1e-3);
+}
+
+TEST_F(FlightRound, ChaseNeverSinksBelowThreeAboveTheGround) {
+  // A plane skimming low over the hilltop: the ground under the camera
+  // decides its height.
+  face_plane(0.0f, 1.0f);
+  plane.pos = Vec3{0.0f, 60.0f, 0.0f};
+  for (int i = 0; i < 300; i++) camera_follow(DT, false);
+  const float ground = terrain_height(0.0f, -15.0f);
+  ASSERT_GT(ground + 3.0f, plane.pos.y + 4.5f);
+  EXPECT_NEAR(camera.eye.y, ground + 3.0f, 1e-3);
+}
+
+TEST_F(FlightRound, ChaseOverTheSeaKeepsThreeAboveTheWater) {
+  face_plane(0.0f, 1.0f);
+  plane.pos = Vec3{0.0f, -10.0f, -480.0f};  // below the waves, as in a crash
+  for (int i = 0; i < 300; i++) camera_follow(DT, false);
+  EXPECT_NEAR(camera.eye.y, 3.0f, 1e-3);
+}
+
+TEST_F(FlightRound, ChaseWithAVerticalNoseStaysOverThePlane) {
+  plane.fwd = Vec3{0.0f, 1.0f, 0.0f};
+  plane.pos = Vec3{10.0f, 80.0f, -450.0f};
+  for (int i = 0; i < 300; i++) camera_follow(DT, false);
+  EXPECT_TRUE(finite(camera.eye));
+  EXPECT_NEAR(camera.eye.x, 10.0f, 1e-3);
+  EXPECT_NEAR(camera.eye.z, -450.0f, 1e-3);
+}
+
+TEST_F(FlightRound, FieldOfViewWidensWhileBoosting) {
+  for (int i = 0; i < 300; i++) camera_follow(DT, true);
+  EXPECT_NEAR(camera.fov, 1.15f, 1e-4);
+  camera_follow(DT, false);
+  EXPECT_LT(camera.fov, 1.15f);
+  for (int i = 0; i < 300; i++) camera_follow(DT, false);
+  EXPECT_NEAR(camera.fov, 1.0f, 1e-4);
+}
+
+TEST_F(FlightRound, EndScreenBacksAwayAndClimbs) {
+  camera.eye = Vec3{plane.pos.x - 15.0f, plane.pos.y + 4.5f, plane.pos.z};
+  camera.target = Vec3{plane.pos.x + 8.0f, plane.pos.y, plane.pos.z};
+  const Vec3 eye = camera.eye;
+  camera_end(DT);
+  EXPECT_FLOAT_EQ(camera.eye.x, eye.x - 15.0f * 0.15f * DT);
+  EXPECT_FLOAT_EQ(camera.eye.z, eye.z);
+  EXPECT_FLOAT_EQ(camera.eye.y, eye.y + 4.5f * 0.15f * DT + 6.0f * DT);
+  for (int i = 0; i < 179; i++) camera_end(DT);
+  // Three seconds on: the horizontal distance has grown by e^0.45.
+  EXPECT_NEAR(plane.pos.x - camera.eye.x, 15.0f * std::exp(0.45f), 0.1f);
+  // The target has come to rest on the plane.
+  EXPECT_NEAR(camera.target.x, plane.pos.x, 0.05f);
+}
+
+TEST_F(FlightRound, LongEndScreenStopsBackingAwayInTheFog) {
+  game_state = STATE_CRASHED;
+  camera.eye = Vec3{plane.pos.x - 15.0f, plane.pos.y + 4.5f, plane.pos.z};
+  // Eleven minutes on the end screen, longer than the retreat once took to
+  // overflow.
+  float farthest = 0.0f;
+  for (int i = 0; i < 11 * 60 * 60; i++) {
+    step();
+    farthest = std::fmax(farthest, distance(camera.eye, plane.pos));
+  }
+  ASSERT_EQ(game_state, STATE_CRASHED);
+  EXPECT_TRUE(finite(camera.eye));
+  EXPECT_TRUE(finite(camera.target));
+  // Well beyond the end of the fog, and no farther.
+  EXPECT_GT(farthest, 950.0f);
+  EXPECT_LT(farthest, END_CAMERA_MAX_DISTANCE * 1.01f);
+  EXPECT_NEAR(distance(camera.eye, plane.pos), farthest, 1e-3f * farthest);
+  // The look direction stays well defined.
+  EXPECT_GT(distance(camera.eye, camera.target), 900.0f);
+}
+
+TEST_F(FlightRound, PausedAndEndScreensLeaveTheChaseFieldOfView) {
+  for (int i = 0; i < 300; i++) camera_follow(DT, true);
+  game_state = STATE_WON;
+  steps(60);
+  EXPECT_NEAR(camera.fov, 1.15f, 1e-4);  // kept until the next flying step
+}
+
+}  // namespace
