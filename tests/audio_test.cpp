@@ -460,6 +460,7 @@ TEST_F(OutputTest, TheThreadRefillsAfterEveryWaitUntilTheProgramEnds) {
   headless.on_audio_wait = device_script;
   EXPECT_EQ(audio_thread_main(), 0);
   EXPECT_EQ(headless.audio_waits, 3);
+  EXPECT_EQ(headless.last_audio_wait_ms, 30u);  // a missed signal costs at most 30 ms
   // The second wait timed out with nothing finished, and is treated alike.
   const std::vector<int> writes = {0, 1, 2, 3, 1, 3, 0};
   EXPECT_EQ(headless.audio_writes, writes);

@@ -335,6 +335,8 @@ TEST_F(ShellTest, StartUpRunsInOrderAndShutdownReleasesInOrder) {
   EXPECT_EQ(init_kinds, expected_init);
   EXPECT_EQ(headless.window_w, 1920);
   EXPECT_EQ(headless.window_h, 1080);
+  EXPECT_STREQ(headless.window_caption, "Caption");
+  EXPECT_EQ(test_game.init_audio_lock_inits, 1);  // the lock exists before game_init
 
   // The audio thread and the timer period exist for every pass of the loop.
   EXPECT_TRUE(headless.thread_started);
@@ -441,6 +443,7 @@ TEST_F(ShellTest, ShutdownWaitsForTheAudioThreadToCloseItsOutput) {
   // By the time shell_run returns the thread has stopped and closed the device.
   EXPECT_TRUE(headless.audio_closed);
   EXPECT_FALSE(headless.audio_open);
+  EXPECT_TRUE(headless.thread_joined);
   EXPECT_GE(headless.audio_writes.size(), 4u);
   const int calls_at_return = music_calls.load();
   EXPECT_GE(calls_at_return, 4);

@@ -40,6 +40,7 @@ struct TestGame {
   bool init_window_created;
   bool init_atlas_texture;
   bool init_thread_started;
+  int init_audio_lock_inits;
   int init_timer_period_depth;
   uint32_t init_rng_state;
 

@@ -94,6 +94,7 @@ struct HeadlessPlatform {
   int screen_w, screen_h;
   int client_w, client_h;
   bool window_created;
+  const char* window_caption;
   int window_w, window_h;
   std::vector<const char*> message_boxes;  // texts shown
   const char* message_box_caption;
@@ -139,12 +140,15 @@ struct HeadlessPlatform {
   std::vector<int> audio_writes;     // block indices in write order
   std::vector<int16_t> audio_played; // samples of blocks the test completed
   int audio_waits;
+  uint32_t last_audio_wait_ms;
+  int audio_lock_inits;
   void (*on_audio_wait)();
   bool audio_closed;
 
   // Thread: run for real, or only recorded.
   bool run_threads;
   bool thread_started;
+  bool thread_joined;
   int (*thread_body)();
 };
 extern HeadlessPlatform headless;

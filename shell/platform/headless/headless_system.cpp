@@ -34,6 +34,7 @@ static void reset_system_part() {
   headless.client_w = 1920;
   headless.client_h = 1080;
   headless.window_created = false;
+  headless.window_caption = nullptr;
   headless.window_w = 0;
   headless.window_h = 0;
   headless.message_boxes.clear();
@@ -49,10 +50,13 @@ static void reset_system_part() {
   headless.audio_writes.clear();
   headless.audio_played.clear();
   headless.audio_waits = 0;
+  headless.last_audio_wait_ms = 0;
+  headless.audio_lock_inits = 0;
   headless.on_audio_wait = nullptr;
   headless.audio_closed = false;
   headless.run_threads = false;
   headless.thread_started = false;
+  headless.thread_joined = false;
   headless.thread_body = nullptr;
 }
 
@@ -139,8 +143,8 @@ void platform_screen_size(int* w, int* h) {
 }
 
 void platform_window_create(const char* caption, int w, int h) {
-  (void)caption;
   headless.window_created = true;
+  headless.window_caption = caption;
   headless.window_w = w;
   headless.window_h = h;
 }
@@ -216,8 +220,8 @@ bool platform_audio_done(int index) { return headless.audio_done[index]; }
 void platform_audio_clear_done(int index) { headless.audio_done[index] = false; }
 
 void platform_audio_wait(uint32_t ms) {
-  (void)ms;
   headless.audio_waits++;
+  headless.last_audio_wait_ms = ms;
   if (headless.on_audio_wait != nullptr) {
     headless.on_audio_wait();
   } else if (headless.run_threads) {
@@ -243,9 +247,10 @@ void platform_thread_start(int (*body)()) {
 
 void platform_thread_join() {
   if (audio_thread.joinable()) audio_thread.join();
+  if (headless.thread_started) headless.thread_joined = true;
 }
 
-void audio_lock_init() {}
+void audio_lock_init() { headless.audio_lock_inits++; }
 void audio_lock_enter() { audio_mutex.lock(); }
 void audio_lock_leave() { audio_mutex.unlock(); }
 
