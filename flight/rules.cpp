@@ -2,6 +2,7 @@
 // bonus per ring, the three ways a round ends, the best time, and the two
 // hooks the shell calls.
 #include "flight/world.h"
+#include "flight/presentation.h"
 #include "shell/audio.h"
 
 int32_t game_state = STATE_TITLE;
@@ -35,6 +36,7 @@ void game_init() {
   build_ring_mesh();
   build_plane_mesh();
   place_clouds();
+  upload_world_meshes();
   best_time = 0.0f;
   course_reset();
   music_callback = flight_music;

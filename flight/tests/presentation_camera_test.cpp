@@ -1,0 +1,143 @@
+// The camera's matrices and the software projection.
+#include <cmath>
+#include <cstring>
+
+#include "flight/tests/presentation_fixture.h"
+
+namespace {
+
+void expect_matrix(const Mat4& got, const float (&want)[4][4], float tolerance) {
+  for (int r = 0; r < 4; r++) {
+    for (int c = 0; c < 4; c++) {
+      EXPECT_NEAR(got.m[r][c], want[r][c], tolerance) << "row " << r << ", column " << c;
+    }
+  }
+}
+
+// (x, y, z, 1) x m.
+Vec3 transform(const Mat4& m, Vec3 p) {
+  return Vec3{p.x * m.m[0][0] + p.y * m.m[1][0] + p.z * m.m[2][0] + m.m[3][0],
+              p.x * m.m[0][1] + p.y * m.m[1][1] + p.z * m.m[2][1] + m.m[3][1],
+              p.x * m.m[0][2] + p.y * m.m[1][2] + p.z * m.m[2][2] + m.m[3][2]};
+}
+
+struct LookAtCase {
+  Vec3 eye, target;
+  float want[4][4];
+};
+
+TEST(CameraMatrices, LookAtRowsForKnownEyesAndTargets) {
+  const LookAtCase cases[] = {
+      // Along +z from 10 behind the origin: axes unchanged, moved 10 ahead.
+      {{0, 0, -10}, {0, 0, 0}, {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 10, 1}}},
+      // Along -x from (10, 5, 0): right is +z, forward -x.
+      {{10, 5, 0}, {0, 5, 0}, {{0, 0, -1, 0}, {0, 1, 0, 0}, {1, 0, 0, 0}, {0, -5, 10, 1}}},
+      // Down a 45-degree slope along +z: up tilts back toward -z.
+      {{0, 10, 0},
+       {0, 0, 10},
+       {{1, 0, 0, 0},
+        {0, 0.70710678f, -0.70710678f, 0},
+        {0, 0.70710678f, 0.70710678f, 0},
+        {0, -7.0710678f, 7.0710678f, 1}}},
+  };
+  for (const LookAtCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << "eye " << c.eye.x << "," << c.eye.y << "," << c.eye.z);
+    expect_matrix(look_at_matrix(c.eye, c.target), c.want, 1e-5f);
+  }
+}
+
+TEST(CameraMatrices, TargetLiesStraightAheadAtItsDistance) {
+  const Vec3 eye = {120.0f, 40.0f, -75.0f};
+  const Vec3 target = {-30.0f, 12.0f, 55.0f};
+  const Vec3 p = transform(look_at_matrix(eye, target), target);
+  const float d = std::sqrt(150.0f * 150.0f + 28.0f * 28.0f + 130.0f * 130.0f);
+  EXPECT_NEAR(p.x, 0.0f, 1e-3f);
+  EXPECT_NEAR(p.y, 0.0f, 1e-3f);
+  EXPECT_NEAR(p.z, d, 1e-3f);
+}
+
+TEST(CameraMatrices, DegenerateLookAtStaysFinite) {
+  // Eye on the target, and a camera looking straight down.
+  const Mat4 same = look_at_matrix(Vec3{5, 5, 5}, Vec3{5, 5, 5});
+  const Mat4 down = look_at_matrix(Vec3{0, 50, 0}, Vec3{0, 0, 0});
+  for (int r = 0; r < 4; r++) {
+    for (int c = 0; c < 4; c++) {
+      EXPECT_TRUE(std::isfinite(same.m[r][c]));
+      EXPECT_TRUE(std::isfinite(down.m[r][c]));
+    }
+  }
+  // Looking down, the ground point below is straight ahead 50 away.
+  const Vec3 p = transform(down, Vec3{0, 0, 0});
+  EXPECT_NEAR(p.x, 0.0f, 1e-5f);
+  EXPECT_NEAR(p.y, 0.0f, 1e-5f);
+  EXPECT_NEAR(p.z, 50.0f, 1e-4f);
+}
+
+TEST(CameraMatrices, PerspectiveRowsAndDepthRange) {
+  const float c = 1.0f / std::tan(0.5f);  // fov 1.0
+  const float want[4][4] = {
+      {0.5625f * c, 0, 0, 0}, {0, c, 0, 0}, {0, 0, 1.0007148f, 1}, {0, 0, -1.0007148f, 0}};
+  const Mat4 p = perspective_matrix(1.0f);
+  expect_matrix(p, want, 1e-6f);
+  // Depth 0 at the near plane (1) and 1 at the far plane (1400).
+  EXPECT_NEAR((1.0f * p.m[2][2] + p.m[3][2]) / 1.0f, 0.0f, 1e-6f);
+  EXPECT_NEAR((1400.0f * p.m[2][2] + p.m[3][2]) / 1400.0f, 1.0f, 1e-5f);
+}
+
+TEST(CameraMatrices, MultiplyIsRowTimesColumn) {
+  const Mat4 a = {{{1, 2, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {3, 0, 0, 1}}};
+  const Mat4 b = {{{2, 0, 0, 0}, {0, 3, 0, 0}, {0, 0, 4, 1}, {0, 5, 0, 1}}};
+  const float ab[4][4] = {{2, 6, 0, 0}, {0, 3, 0, 0}, {0, 0, 4, 1}, {6, 5, 0, 1}};
+  const float ba[4][4] = {{2, 4, 0, 0}, {0, 3, 0, 0}, {3, 0, 4, 1}, {3, 5, 0, 1}};
+  expect_matrix(mat4_multiply(a, b), ab, 0.0f);
+  expect_matrix(mat4_multiply(b, a), ba, 0.0f);
+}
+
+TEST_F(PresentationTest, CameraMatricesFollowTheCameraRecord) {
+  camera.eye = Vec3{10, 20, 30};
+  camera.target = Vec3{-5, 0, 80};
+  camera.fov = 1.15f;
+  camera_matrices();
+  const Mat4 v = look_at_matrix(camera.eye, camera.target);
+  const Mat4 p = perspective_matrix(1.15f);
+  EXPECT_EQ(0, std::memcmp(&v, &view_matrix, sizeof v));
+  EXPECT_EQ(0, std::memcmp(&p, &proj_matrix, sizeof p));
+}
+
+struct ProjectCase {
+  Vec3 p;
+  bool visible;
+  float sx, sy;
+};
+
+TEST_F(PresentationTest, ProjectPointVisibilityAndCanvasPosition) {
+  // From the origin along +z with a 90-degree field of view (c = 1).
+  camera.eye = Vec3{0, 0, 0};
+  camera.target = Vec3{0, 0, 1};
+  camera.fov = 2.0f * std::atan(1.0f);
+  camera_matrices();
+  const ProjectCase cases[] = {
+      {{0, 0, 0.1f}, true, 640, 360},      // W exactly 0.1 is visible
+      {{0, 0, 0.0999f}, false, 0, 0},      // just too close
+      {{1, 0, 2}, true, 820, 360},         // X / W = 0.28125
+      {{0, 1, 2}, true, 640, 180},         // Y / W = 0.5
+      {{-8, -6, 2}, true, -800, 1440},     // off the canvas: no edge test
+      {{0, 0, -5}, false, 0, 0},           // straight behind
+      {{0.2f, 0.1f, -0.5f}, false, 0, 0},  // behind, X / W would land inside
+  };
+  for (const ProjectCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << "point " << c.p.x << "," << c.p.y << "," << c.p.z);
+    float sx = -7.0f;
+    float sy = -7.0f;
+    ASSERT_EQ(c.visible, project_point(c.p.x, c.p.y, c.p.z, &sx, &sy));
+    if (c.visible) {
+      EXPECT_NEAR(sx, c.sx, 1e-3f);
+      EXPECT_NEAR(sy, c.sy, 1e-3f);
+    } else {
+      EXPECT_EQ(-7.0f, sx);  // nothing written
+      EXPECT_EQ(-7.0f, sy);
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,169 @@
+// The flight presentation tests' fresh frame and the readers of what the
+// recording device saw.
+#include "flight/tests/presentation_fixture.h"
+
+#include <cmath>
+#include <cstring>
+
+void fresh_frame() {
+  headless_reset();
+  canvas_fit(1280, 720);
+  atlas_texture = true;
+  batch_count = 0;
+  current_blend = -1;
+  shell_clock = 0.0f;
+
+  std::memset(heightmap, 0, sizeof heightmap);
+  std::memset(rings, 0, sizeof rings);
+  std::memset(particles, 0, sizeof particles);
+  std::memset(clouds, 0, sizeof clouds);
+  std::memset(trail_points, 0, sizeof trail_points);
+  trail_count = 0;
+  game_state = STATE_FLYING;
+  state_time = 0.0f;
+  time_left = 28.0f;
+  flight_time = 0.0f;
+  best_time = 0.0f;
+  next_ring = 0;
+  // Every ring far off to the side, facing +z, so that none is the marker's
+  // concern unless a test puts it somewhere.
+  for (int i = 0; i < RING_COUNT; i++) {
+    rings[i].x = 300.0f + 30.0f * (float)i;
+    rings[i].y = 30.0f;
+    rings[i].z = 200.0f;
+    rings[i].nz = 1.0f;
+  }
+
+  plane = Plane{};
+  plane.boost_energy = 1.0f;
+  plane.speed = 42.0f;
+  plane.fwd = Vec3{0.0f, 0.0f, 1.0f};
+  plane.pos = Vec3{0.0f, 30.0f, 0.0f};
+  camera.eye = Vec3{0.0f, 30.0f, -100.0f};
+  camera.target = Vec3{0.0f, 30.0f, 0.0f};
+  camera.fov = 1.0f;
+
+  terrain_mesh = 0;
+  ring_mesh = 1;
+  // The matrices as a frame would leave them.
+  camera_matrices();
+}
+
+// Whether vertices i..i+5 are one glyph quad of the font rows.
+static bool glyph_quad(const std::vector<Vertex>& v, size_t i, int* code, float* size) {
+  if (i + 6 > v.size()) return false;
+  const Vertex& tl = v[i];
+  const Vertex& tr = v[i + 1];
+  const Vertex& br = v[i + 2];
+  const float du = tr.u - tl.u;
+  const float dv = br.v - tl.v;
+  if (std::fabs(du - 1.0f / 16.0f) > 1e-6f || std::fabs(dv - 1.0f / 16.0f) > 1e-6f) return false;
+  if (tl.v < 0.25f - 1e-6f || tl.v >= 0.5f) return false;
+  const int col = (int)std::lround(tl.u * 16.0f);
+  const int row = (int)std::lround(tl.v * 16.0f) - 2;
+  *code = row * 16 + col;
+  *size = (tr.x - tl.x) / 32.0f;
+  return true;
+}
+
+std::vector<TextRun> decode_texts(const std::vector<Vertex>& vertices) {
+  std::vector<TextRun> runs;
+  bool open = false;
+  float last_x = 0.0f;
+  size_t i = 0;
+  while (i + 3 <= vertices.size()) {
+    int code = 0;
+    float size = 0.0f;
+    if (!glyph_quad(vertices, i, &code, &size)) {
+      open = false;
+      i += 3;
+      continue;
+    }
+    const Vertex& tl = vertices[i];
+    const float ink_x = tl.x + 0.5f + 6.0f * size;
+    const float ink_y = tl.y + 0.5f + 2.0f * size;
+    bool joined = false;
+    if (open) {
+      TextRun& r = runs.back();
+      const float step = 24.0f * size;
+      const float gap = (ink_x - last_x) / step;
+      const float whole = std::round(gap);
+      if (r.color == tl.color && std::fabs(r.size - size) < 1e-4f &&
+          std::fabs(r.y - ink_y) < 1e-3f && whole >= 1.0f && whole <= 8.0f &&
+          std::fabs(gap - whole) < 1e-3f) {
+        for (int k = 1; k < (int)whole; k++) r.text += ' ';
+        r.text += (char)code;
+        r.right = ink_x + 20.0f * size;
+        joined = true;
+      }
+    }
+    if (!joined) {
+      runs.push_back(
+          TextRun{std::string(1, (char)code), ink_x, ink_y, ink_x + 20.0f * size, size, tl.color});
+    }
+    open = true;
+    last_x = ink_x;
+    i += 6;
+  }
+  return runs;
+}
+
+std::vector<Vertex> frame_vertices() {
+  std::vector<Vertex> all = headless.draw_vertices;
+  all.insert(all.end(), vertex_batch, vertex_batch + batch_count);
+  return all;
+}
+
+std::vector<TextRun> frame_texts() {
+  return decode_texts(frame_vertices());
+}
+
+const TextRun* find_text(const std::vector<TextRun>& runs, const std::string& text, Color color) {
+  for (const TextRun& r : runs) {
+    if (r.text == text && r.color == color) return &r;
+  }
+  return nullptr;
+}
+
+bool has_text(const std::vector<TextRun>& runs, const std::string& text) {
+  for (const TextRun& r : runs) {
+    if (r.text == text) return true;
+  }
+  return false;
+}
+
+const TextRun* text_at(const std::vector<TextRun>& runs, float y, Color color) {
+  for (const TextRun& r : runs) {
+    if (std::fabs(r.y - y) < 1e-3f && r.color == color) return &r;
+  }
+  return nullptr;
+}
+
+std::vector<Point2> vertices_in_color(const std::vector<Vertex>& vertices, Color color) {
+  std::vector<Point2> out;
+  for (const Vertex& v : vertices) {
+    if (v.color == color) out.push_back(Point2{v.x + 0.5f, v.y + 0.5f});
+  }
+  return out;
+}
+
+std::vector<LoggedCall> call_log() {
+  std::vector<LoggedCall> out;
+  for (const HeadlessCall& c : headless.calls) out.push_back(LoggedCall{c.kind, c.a, c.b});
+  return out;
+}
+
+int world_draw_count() {
+  return headless_count(HCALL_DRAW_WORLD_TRIANGLES);
+}
+
+std::vector<WorldVertex> world_draw(int n) {
+  for (const HeadlessCall& c : headless.calls) {
+    if (c.kind != HCALL_DRAW_WORLD_TRIANGLES) continue;
+    if (n-- == 0) {
+      return std::vector<WorldVertex>(headless.world_vertices.begin() + c.first,
+                                      headless.world_vertices.begin() + c.first + c.a);
+    }
+  }
+  return {};
+}
