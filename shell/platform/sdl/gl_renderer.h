@@ -1,0 +1,47 @@
+// The OpenGL renderer behind the seam's 2D drawing services, shared by every
+// context that can host it: the SDL window (shell/platform/sdl) and an EGL
+// surfaceless context rendering into a framebuffer object (tools/capture).
+//
+// The context's owner creates the context and makes it current, then calls
+// gl_renderer_init; on a resize it tells the renderer the new target size;
+// it presents by itself. Everything else (viewport, clear, atlas texture,
+// 2D state, blend, triangle lists) is the seam's functions in
+// gl_renderer.cpp.
+#pragma once
+
+#include <cstdint>
+
+// The context's entry-point lookup (SDL_GL_GetProcAddress, eglGetProcAddress).
+typedef void* (*GlProcLookup)(const char* name);
+
+// Loads the entry points, compiles the program (for an OpenGL 3.3 core
+// context, or OpenGL ES 3.0 when `es` is set; the shader text differs only in
+// its version line) and makes the vertex array and the stream buffer. False
+// when an entry point is missing or the program does not build; the reason
+// is in gl_renderer_error().
+bool gl_renderer_init(GlProcLookup lookup, bool es);
+// Deletes the renderer's objects; the context must still be current.
+void gl_renderer_shutdown();
+const char* gl_renderer_error();
+// The version string of the current context ("4.5 (Core Profile) Mesa ...").
+const char* gl_renderer_version();
+
+// The size of the target drawn into, in pixels. Viewports arrive with a
+// top-left origin as on Direct3D 9 and are flipped to GL's bottom-left one
+// with this height.
+void gl_renderer_set_target_size(int w, int h);
+
+// Swap interval and presentation are the context owner's; an offscreen
+// owner renders into a framebuffer object made here: colour RGBA8 plus a
+// depth buffer of 24 bits with 8 of stencil, or of 16 bits (depth_16).
+bool gl_offscreen_create(int w, int h, bool depth_16);
+void gl_offscreen_release();
+// Reads the target's pixels into rgb (w x h x 3 bytes), top row first.
+void gl_read_pixels_rgb(int w, int h, uint8_t* rgb);
+// Waits until every queued command has been carried out.
+void gl_finish();
+
+// The GLSL body shared by both languages (without its version line), for
+// tests that build it on a context of either kind.
+extern const char* const GL_VERTEX_SHADER_BODY;
+extern const char* const GL_FRAGMENT_SHADER_BODY;

@@ -1,0 +1,497 @@
+// The SDL2 platform: the shell on Linux, and on anything else SDL2 runs on.
+//
+// What it is: the seam's system services as SDL2 calls. A borderless window
+// over the primary display with the game's caption and the arrow cursor; an
+// OpenGL 3.3 core context on it, drawn by the shared OpenGL renderer
+// (gl_renderer.cpp), presented with a swap interval of 1 where the driver
+// offers one; SDL's performance counter and delay for time; SDL audio at
+// 22050 Hz, mono, signed 16-bit, pulling the shell's four blocks of 512
+// samples in rotation; one SDL thread; the audio lock as a std::mutex.
+// Every window message becomes a call of the shell's input rules:
+//   key down / up      -> shell_key_down (virtual-key code, SDL's repeat flag
+//                         as the repeat bit, Alt held as a system key, so
+//                         Alt+F4 ends the program) / shell_key_up
+//   focus lost         -> shell_focus_lost
+//   quit, close        -> shell_close (SIGTERM and SIGINT arrive as quit)
+//   mouse and touch    -> shell_pointer in back-buffer pixels (touch comes
+//                         as SDL's emulated left button)
+//   display changes    -> shell_display_change
+// Window resizes need no message: the shell reads platform_client_size, the
+// drawable size, every frame.
+// Limits: the GL "device" is never lost, so its status is always usable and
+// a reset only records the new size; the three creation attempts differ
+// only in the depth buffer (24 bits with 8 of stencil, then 16 bits), since
+// GL has no choice of vertex processing. Under a compositor or Xvfb the swap
+// interval may be refused or ignored, and the loop's own pacing keeps the
+// rate. The timer period calls do nothing: Linux sleeps are already accurate
+// to a millisecond. A display-resolution change is noticed through SDL's
+// display events and by comparing the display's bounds at every drain.
+// When no sound device opens the game runs silent.
+// Dependencies: SDL2 (video, events, audio, threads, timer), OpenGL through
+// SDL's context, the C++ standard library (mutex, condition variable).
+#include "shell/platform/sdl/sdl_platform.h"
+
+#include <SDL2/SDL.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+
+#include "shell/audio.h"
+#include "shell/platform.h"
+#include "shell/platform/sdl/gl_renderer.h"
+#include "shell/platform/sdl/sdl_keys.h"
+
+// The platform's whole state.
+struct SdlPlatform {
+  bool video_ready;
+  bool audio_subsystem_ready;
+  SDL_Window* window;
+  SDL_GLContext context;
+  SDL_Cursor* arrow;
+  int display_w, display_h;  // the display's bounds when last looked at
+
+  // Audio sink. The device's callback and the output thread share the
+  // queue, the done flags and the wake-up flag under audio_mutex.
+  SDL_AudioDeviceID audio_device;
+  bool audio_playing;
+  int16_t* blocks[AUDIO_BLOCKS];
+  int queue[AUDIO_BLOCKS];  // written blocks in write order, oldest at queue_head
+  int queue_head;
+  int queue_count;
+  int current;      // block being played, -1 for none
+  int current_pos;  // samples of it already played
+  bool done[AUDIO_BLOCKS];
+  bool woken;  // an auto-reset event: set by the callback, taken by a wait
+  std::mutex audio_mutex;
+  std::condition_variable audio_wake;
+
+  // The extra thread and the audio lock.
+  SDL_Thread* thread;
+  int (*thread_body)();
+  std::mutex audio_lock;
+
+  // Presents, for the frame-time measurement.
+  uint64_t present_ring[SDL_FRAME_LOG];
+  long long presents;
+};
+static SdlPlatform sdl;
+
+static bool video_init() {
+  if (!sdl.video_ready) sdl.video_ready = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+  return sdl.video_ready;
+}
+
+// ---------------------------------------------------------------------------
+// Time.
+
+uint64_t platform_counter() {
+  return SDL_GetPerformanceCounter();
+}
+uint64_t platform_counter_frequency() {
+  return SDL_GetPerformanceFrequency();
+}
+
+// SDL's own tick count starts with the library, which would give every run
+// the same seed; the performance counter runs from boot, like Windows's.
+uint32_t platform_tick_count() {
+  const uint64_t per_ms = SDL_GetPerformanceFrequency() / 1000u;
+  return (uint32_t)(SDL_GetPerformanceCounter() / (per_ms > 0 ? per_ms : 1u));
+}
+
+void platform_sleep(uint32_t ms) {
+  SDL_Delay(ms);
+}
+void platform_timer_period_begin() {}
+void platform_timer_period_end() {}
+
+// ---------------------------------------------------------------------------
+// Window and messages.
+
+void platform_screen_size(int* w, int* h) {
+  *w = 0;
+  *h = 0;
+  SDL_Rect r;
+  if (video_init() && SDL_GetDisplayBounds(0, &r) == 0) {
+    *w = r.w;
+    *h = r.h;
+  }
+}
+
+void platform_window_create(const char* caption, int w, int h) {
+  // The audio subsystem starts here, on the main thread, so that the output
+  // thread only opens its device.
+  sdl.audio_subsystem_ready = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+  if (!video_init()) return;
+  // The context's format, chosen with the window: an X8R8G8B8-like back
+  // buffer (no alpha, so a compositor never shows the window through), double
+  // buffered, with a 24-bit depth buffer and 8 bits of stencil.
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 0);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+  sdl.window = SDL_CreateWindow(
+      caption, 0, 0, w, h,
+      SDL_WINDOW_OPENGL | SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_SHOWN);
+  sdl.arrow = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
+  if (sdl.arrow != nullptr) SDL_SetCursor(sdl.arrow);
+  platform_screen_size(&sdl.display_w, &sdl.display_h);
+}
+
+void platform_window_set_size(int w, int h) {
+  if (sdl.window == nullptr) return;
+  SDL_SetWindowPosition(sdl.window, 0, 0);
+  SDL_SetWindowSize(sdl.window, w, h);
+}
+
+void platform_client_size(int* w, int* h) {
+  *w = 0;
+  *h = 0;
+  if (sdl.window != nullptr) SDL_GL_GetDrawableSize(sdl.window, w, h);
+}
+
+// Mouse positions come in window units; on a HiDPI display the drawable has
+// more pixels than the window has units.
+static void pointer_scale(float* sx, float* sy) {
+  *sx = 1.0f;
+  *sy = 1.0f;
+  int ww = 0, wh = 0, dw = 0, dh = 0;
+  SDL_GetWindowSize(sdl.window, &ww, &wh);
+  SDL_GL_GetDrawableSize(sdl.window, &dw, &dh);
+  if (ww > 0 && wh > 0 && dw > 0 && dh > 0) {
+    *sx = (float)dw / (float)ww;
+    *sy = (float)dh / (float)wh;
+  }
+}
+
+static void key_event(const SDL_KeyboardEvent& key, bool down) {
+  const uint32_t code = sdl_virtual_key(key.keysym.scancode, key.keysym.sym);
+  if (code == 0) return;
+  if (down) {
+    shell_key_down(code, key.repeat != 0, sdl_is_sys_key(code, key.keysym.mod));
+  } else {
+    shell_key_up(code);
+  }
+}
+
+static void display_check() {
+  int w = 0, h = 0;
+  platform_screen_size(&w, &h);
+  if (w <= 0 || h <= 0 || (w == sdl.display_w && h == sdl.display_h)) return;
+  sdl.display_w = w;
+  sdl.display_h = h;
+  shell_display_change();
+}
+
+void platform_pump_messages() {
+  if (!sdl.video_ready) return;
+  float sx = 1.0f, sy = 1.0f;
+  if (sdl.window != nullptr) pointer_scale(&sx, &sy);
+  SDL_Event e;
+  while (SDL_PollEvent(&e) != 0) {
+    switch (e.type) {
+      case SDL_QUIT:
+        shell_close();
+        break;
+      case SDL_WINDOWEVENT:
+        switch (e.window.event) {
+          case SDL_WINDOWEVENT_CLOSE:
+            shell_close();
+            break;
+          case SDL_WINDOWEVENT_FOCUS_LOST:
+            shell_focus_lost();
+            break;
+          case SDL_WINDOWEVENT_ENTER:
+            shell_set_cursor(true);
+            break;
+          case SDL_WINDOWEVENT_DISPLAY_CHANGED:
+            display_check();
+            break;
+          default:
+            break;
+        }
+        break;
+      case SDL_DISPLAYEVENT:
+        display_check();
+        break;
+      case SDL_KEYDOWN:
+        key_event(e.key, true);
+        break;
+      case SDL_KEYUP:
+        key_event(e.key, false);
+        break;
+      case SDL_MOUSEMOTION:
+        shell_pointer(POINTER_MOVE, (float)e.motion.x * sx, (float)e.motion.y * sy);
+        break;
+      case SDL_MOUSEBUTTONDOWN:
+        if (e.button.button == SDL_BUTTON_LEFT) {
+          shell_pointer(POINTER_DOWN, (float)e.button.x * sx, (float)e.button.y * sy);
+        }
+        break;
+      case SDL_MOUSEBUTTONUP:
+        if (e.button.button == SDL_BUTTON_LEFT) {
+          shell_pointer(POINTER_UP, (float)e.button.x * sx, (float)e.button.y * sy);
+        }
+        break;
+      default:
+        break;
+    }
+  }
+  display_check();
+}
+
+// A message box needs a display; without one the text goes to the error
+// stream instead, so a failed start is never silent.
+void platform_message_box(const char* text, const char* caption) {
+  if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption, text, sdl.window) != 0) {
+    std::fprintf(stderr, "%s: %s\n", caption, text);
+  }
+}
+
+// Capture keeps the button-up coming when it is released outside the window.
+void platform_capture_pointer(bool on) {
+  SDL_CaptureMouse(on ? SDL_TRUE : SDL_FALSE);
+}
+
+void platform_set_arrow_cursor() {
+  if (sdl.arrow != nullptr) SDL_SetCursor(sdl.arrow);
+}
+
+// ---------------------------------------------------------------------------
+// Graphics device: an OpenGL context on the window.
+
+bool platform_gfx_open() {
+  return video_init() && SDL_GL_LoadLibrary(nullptr) == 0;
+}
+
+static void* gl_lookup(const char* name) {
+  return SDL_GL_GetProcAddress(name);
+}
+
+bool platform_device_create(const PresentParams& params, bool hardware_vertex_processing) {
+  (void)hardware_vertex_processing;
+  if (sdl.window == nullptr) return false;
+  const bool d16 = params.depth_format == DEPTH_D16;
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, d16 ? 16 : 24);
+  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, d16 ? 0 : 8);
+  sdl.context = SDL_GL_CreateContext(sdl.window);
+  if (sdl.context == nullptr) return false;
+  if (SDL_GL_MakeCurrent(sdl.window, sdl.context) != 0 || !gl_renderer_init(gl_lookup, false)) {
+    SDL_GL_DeleteContext(sdl.context);
+    sdl.context = nullptr;
+    return false;
+  }
+  SDL_GL_SetSwapInterval(1);  // refused or ignored on some drivers; pacing holds
+  gl_renderer_set_target_size(params.back_buffer_width, params.back_buffer_height);
+  return true;
+}
+
+int platform_device_status() {
+  return DEVICE_OK;
+}
+
+// The drawable follows the window by itself; the renderer needs its height
+// to place viewports.
+bool platform_device_reset(const PresentParams& params) {
+  gl_renderer_set_target_size(params.back_buffer_width, params.back_buffer_height);
+  return true;
+}
+
+void platform_present() {
+  if (sdl.window == nullptr || sdl.context == nullptr) return;
+  SDL_GL_SwapWindow(sdl.window);
+  sdl.present_ring[sdl.presents % SDL_FRAME_LOG] = SDL_GetPerformanceCounter();
+  sdl.presents++;
+}
+
+void platform_device_release() {
+  if (sdl.context == nullptr) return;
+  gl_renderer_shutdown();
+  SDL_GL_DeleteContext(sdl.context);
+  sdl.context = nullptr;
+}
+
+void platform_gfx_close() {
+  if (sdl.video_ready) SDL_GL_UnloadLibrary();
+}
+
+int sdl_present_times(uint64_t* out, int max) {
+  const long long kept = sdl.presents < SDL_FRAME_LOG ? sdl.presents : SDL_FRAME_LOG;
+  const int n = (int)(kept < max ? kept : max);
+  for (int i = 0; i < n; ++i) out[i] = sdl.present_ring[(sdl.presents - n + i) % SDL_FRAME_LOG];
+  return n;
+}
+
+long long sdl_present_count() {
+  return sdl.presents;
+}
+
+// ---------------------------------------------------------------------------
+// Audio sink.
+
+void sdl_audio_reset_queue() {
+  std::lock_guard<std::mutex> hold(sdl.audio_mutex);
+  sdl.queue_head = 0;
+  sdl.queue_count = 0;
+  sdl.current = -1;
+  sdl.current_pos = 0;
+  sdl.woken = false;
+  for (int i = 0; i < AUDIO_BLOCKS; ++i) sdl.done[i] = false;
+}
+
+// Runs on SDL's audio thread: copies and flags only, nothing allocated.
+void sdl_audio_fill(void* unused, uint8_t* stream, int bytes) {
+  (void)unused;
+  int16_t* out = reinterpret_cast<int16_t*>(stream);
+  const int wanted = bytes / 2;
+  int filled = 0;
+  bool finished = false;
+  {
+    std::lock_guard<std::mutex> hold(sdl.audio_mutex);
+    while (filled < wanted) {
+      if (sdl.current < 0) {
+        if (sdl.queue_count == 0) break;
+        sdl.current = sdl.queue[sdl.queue_head];
+        sdl.queue_head = (sdl.queue_head + 1) % AUDIO_BLOCKS;
+        sdl.queue_count--;
+        sdl.current_pos = 0;
+      }
+      const int left = BLOCK_SAMPLES - sdl.current_pos;
+      const int take = wanted - filled < left ? wanted - filled : left;
+      const int16_t* block = sdl.blocks[sdl.current];
+      if (block != nullptr) {
+        std::memcpy(out + filled, block + sdl.current_pos, (size_t)take * sizeof(int16_t));
+      } else {
+        std::memset(out + filled, 0, (size_t)take * sizeof(int16_t));
+      }
+      filled += take;
+      sdl.current_pos += take;
+      if (sdl.current_pos == BLOCK_SAMPLES) {
+        sdl.done[sdl.current] = true;
+        sdl.current = -1;
+        finished = true;
+      }
+    }
+    if (finished) sdl.woken = true;
+  }
+  if (filled < wanted) std::memset(out + filled, 0, (size_t)(wanted - filled) * sizeof(int16_t));
+  if (finished) sdl.audio_wake.notify_one();
+}
+
+static void SDLCALL audio_callback(void* user, Uint8* stream, int len) {
+  sdl_audio_fill(user, stream, len);
+}
+
+bool platform_audio_open() {
+  if (!sdl.audio_subsystem_ready) return false;
+  sdl_audio_reset_queue();
+  SDL_AudioSpec want;
+  SDL_zero(want);
+  want.freq = SAMPLE_RATE;
+  want.format = AUDIO_S16SYS;
+  want.channels = 1;
+  want.samples = BLOCK_SAMPLES;
+  want.callback = audio_callback;
+  SDL_AudioSpec have;
+  // No format changes allowed: SDL converts for the device if it must, and
+  // the callback always sees 22050 Hz mono 16-bit.
+  sdl.audio_device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+  sdl.audio_playing = false;
+  return sdl.audio_device != 0;
+}
+
+void platform_audio_prepare(int index, int16_t* samples) {
+  if (index < 0 || index >= AUDIO_BLOCKS) return;
+  std::lock_guard<std::mutex> hold(sdl.audio_mutex);
+  sdl.blocks[index] = samples;
+}
+
+void platform_audio_write(int index) {
+  if (index < 0 || index >= AUDIO_BLOCKS) return;
+  bool start = false;
+  {
+    std::lock_guard<std::mutex> hold(sdl.audio_mutex);
+    if (sdl.queue_count < AUDIO_BLOCKS) {
+      sdl.queue[(sdl.queue_head + sdl.queue_count) % AUDIO_BLOCKS] = index;
+      sdl.queue_count++;
+    }
+    sdl.done[index] = false;
+    // Playing starts once all four blocks are queued, so the first pulls
+    // never find the queue empty.
+    start = !sdl.audio_playing && sdl.queue_count == AUDIO_BLOCKS;
+  }
+  // Outside our mutex: SDL holds its device lock around the callback, which
+  // takes ours.
+  if (start && sdl.audio_device != 0) {
+    sdl.audio_playing = true;
+    SDL_PauseAudioDevice(sdl.audio_device, 0);
+  }
+}
+
+bool platform_audio_done(int index) {
+  if (index < 0 || index >= AUDIO_BLOCKS) return false;
+  std::lock_guard<std::mutex> hold(sdl.audio_mutex);
+  return sdl.done[index];
+}
+
+void platform_audio_clear_done(int index) {
+  if (index < 0 || index >= AUDIO_BLOCKS) return;
+  std::lock_guard<std::mutex> hold(sdl.audio_mutex);
+  sdl.done[index] = false;
+}
+
+void platform_audio_wait(uint32_t ms) {
+  std::unique_lock<std::mutex> hold(sdl.audio_mutex);
+  sdl.audio_wake.wait_for(hold, std::chrono::milliseconds(ms), [] { return sdl.woken; });
+  sdl.woken = false;
+}
+
+// Closing stops the callback for good; every block is then the thread's again.
+void platform_audio_close() {
+  if (sdl.audio_device != 0) {
+    SDL_CloseAudioDevice(sdl.audio_device);
+    sdl.audio_device = 0;
+  }
+  sdl.audio_playing = false;
+  sdl_audio_reset_queue();
+}
+
+// ---------------------------------------------------------------------------
+// Thread and lock.
+
+static int thread_entry(void* unused) {
+  (void)unused;
+  return sdl.thread_body();
+}
+
+void platform_thread_start(int (*body)()) {
+  sdl.thread_body = body;
+  sdl.thread = SDL_CreateThread(thread_entry, "audio", nullptr);
+}
+
+void platform_thread_join() {
+  if (sdl.thread == nullptr) return;
+  SDL_WaitThread(sdl.thread, nullptr);
+  sdl.thread = nullptr;
+}
+
+void sdl_shutdown() {
+  if (sdl.audio_subsystem_ready) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  sdl.audio_subsystem_ready = false;
+}
+
+void audio_lock_init() {}
+void audio_lock_enter() {
+  sdl.audio_lock.lock();
+}
+void audio_lock_leave() {
+  sdl.audio_lock.unlock();
+}

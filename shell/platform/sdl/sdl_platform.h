@@ -1,0 +1,29 @@
+// What the SDL platform offers beyond the seam: the measurements its tests
+// read, and the audio callback, so that the block rotation can be driven
+// without a sound device.
+#pragma once
+
+#include <cstdint>
+
+// Counter values (platform_counter) of the most recent presents, oldest
+// first; returns how many were copied. The backend keeps the last
+// SDL_FRAME_LOG of them in a fixed ring.
+const int SDL_FRAME_LOG = 4096;
+int sdl_present_times(uint64_t* out, int max);
+// Presents since start-up.
+long long sdl_present_count();
+
+// The device's pull: fills `bytes` bytes of signed 16-bit samples from the
+// queued blocks, oldest first, marking each block done as its last sample
+// goes out and waking the output thread; silence when nothing is queued.
+void sdl_audio_fill(void* unused, uint8_t* stream, int bytes);
+
+// The audio sink's queue and flags back to a fresh start (tests).
+void sdl_audio_reset_queue();
+
+// After shell_run: stops SDL's audio subsystem and its device-watching
+// thread. The window and the OpenGL driver go with the process, as the
+// window does on Windows: unloading Mesa's driver (SDL_Quit would) leaves
+// some of the driver's own allocations behind, which leak checkers would lay
+// at our door.
+void sdl_shutdown();

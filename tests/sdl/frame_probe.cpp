@@ -1,0 +1,38 @@
+// The test card on the SDL platform, run as the real program is, that
+// prints on exit how evenly its frames were presented: the intervals between
+// the presents of the run's last frames.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include "shell/platform.h"
+#include "shell/platform/sdl/sdl_platform.h"
+#include "shell/shell.h"
+
+int main(int argc, char** argv) {
+  (void)argc;
+  (void)argv;
+  const int code = shell_run(game_caption);
+  static uint64_t times[SDL_FRAME_LOG];
+  const int n = sdl_present_times(times, SDL_FRAME_LOG);
+  const double tick_ms = 1000.0 / (double)platform_counter_frequency();
+  std::vector<double> gaps;
+  for (int i = 1; i < n; ++i) gaps.push_back((double)(times[i] - times[i - 1]) * tick_ms);
+  std::printf("frames %lld\n", sdl_present_count());
+  if (!gaps.empty()) {
+    double sum = 0.0;
+    for (double g : gaps) sum += g;
+    const double mean = sum / (double)gaps.size();
+    double var = 0.0;
+    for (double g : gaps) var += (g - mean) * (g - mean);
+    const double sd = std::sqrt(var / (double)gaps.size());
+    std::sort(gaps.begin(), gaps.end());
+    const auto pct = [&](double p) { return gaps[(size_t)(p * (double)(gaps.size() - 1) + 0.5)]; };
+    std::printf(
+        "interval_ms mean %.3f sd %.3f min %.3f p50 %.3f p95 %.3f p99 %.3f max %.3f fps %.2f\n",
+        mean, sd, gaps.front(), pct(0.5), pct(0.95), pct(0.99), gaps.back(), 1000.0 / mean);
+  }
+  sdl_shutdown();
+  return code;
+}

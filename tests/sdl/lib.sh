@@ -1,0 +1,83 @@
+# Helpers shared by the SDL backend's test scripts: a private X server on a
+# free display, bounded waits, and cleanup of everything a script started.
+# A script sets WORK (its scratch directory) before calling start_xvfb.
+set -u
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+# need PROGRAM DEBIAN_PACKAGE
+need() {
+  command -v "$1" >/dev/null 2>&1 || fail "$1 is not installed (Debian package $2)"
+}
+
+XVFB_PID=""
+CHILD_PIDS=()
+cleanup() {
+  local p
+  for p in "${CHILD_PIDS[@]}"; do kill -KILL "$p" 2>/dev/null; done
+  if [ -n "$XVFB_PID" ]; then kill -TERM "$XVFB_PID" 2>/dev/null; fi
+  wait 2>/dev/null
+}
+trap cleanup EXIT
+
+# start_xvfb WxH: starts Xvfb on a display it picks itself and exports DISPLAY.
+start_xvfb() {
+  need Xvfb xvfb
+  rm -f "$WORK/display"
+  Xvfb -displayfd 3 -screen 0 "${1}x24" -nolisten tcp 3>"$WORK/display" 2>"$WORK/xvfb.log" &
+  XVFB_PID=$!
+  local i
+  for i in $(seq 100); do
+    [ -s "$WORK/display" ] && break
+    sleep 0.1
+  done
+  [ -s "$WORK/display" ] || fail "Xvfb did not start: $(cat "$WORK/xvfb.log")"
+  export DISPLAY=":$(head -n 1 "$WORK/display")"
+}
+
+# wait_for_window PID: prints the id of the program's visible window, waiting
+# at most 20 seconds for it.
+wait_for_window() {
+  need xdotool xdotool
+  local id
+  id=$(timeout 20 xdotool search --sync --onlyvisible --pid "$1" 2>/dev/null | head -n 1)
+  [ -n "$id" ] || fail "no window from process $1 within 20 s"
+  echo "$id"
+}
+
+# stop_program PID: SIGTERM, then at most 10 seconds for it to end; sets RC
+# to its exit code.
+stop_program() {
+  kill -TERM "$1" 2>/dev/null || fail "process $1 was gone before SIGTERM"
+  local i
+  for i in $(seq 100); do
+    kill -0 "$1" 2>/dev/null || break
+    sleep 0.1
+  done
+  if kill -0 "$1" 2>/dev/null; then
+    kill -KILL "$1"
+    fail "process $1 still ran 10 s after SIGTERM"
+  fi
+  wait "$1"
+  RC=$?
+}
+
+# samples FILE [od options]: one signed 16-bit sample a line.
+samples() {
+  od -An -v -td2 -w2 "$@" | tr -d ' '
+}
+
+# tone FILE [od options]: the sounding stretch of a recording, from the start
+# of the 512-sample block in which it begins to its last non-zero sample.
+tone() {
+  samples "$@" | awk '{ v[NR - 1] = $1 }
+    END {
+      f = -1
+      for (i = 0; i < NR; i++) if (v[i] != 0) { if (f < 0) f = i; l = i }
+      if (f < 0) exit 1
+      for (i = f - f % 512; i <= l; i++) print v[i]
+    }'
+}

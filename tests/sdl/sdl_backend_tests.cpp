@@ -1,0 +1,173 @@
+// The SDL platform's own rules, without a display or a sound device: the
+// key table and the audio sink's block rotation.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+
+#include "shell/audio.h"
+#include "shell/platform.h"
+#include "shell/platform/sdl/sdl_keys.h"
+#include "shell/platform/sdl/sdl_platform.h"
+
+struct KeyCase {
+  SDL_Scancode scancode;
+  SDL_Keycode keycode;
+  uint32_t virtual_key;
+};
+
+TEST(SdlKeys, EveryKindOfKeyGetsItsWindowsCode) {
+  const KeyCase cases[] = {
+      {SDL_SCANCODE_A, SDLK_a, 'A'},
+      {SDL_SCANCODE_Q, SDLK_a, 'A'},  // the A key of an AZERTY layout
+      {SDL_SCANCODE_A, SDLK_q, 'Q'},
+      {SDL_SCANCODE_Z, 0x44F, 'Z'},           // a Cyrillic layout: by position
+      {SDL_SCANCODE_1, SDLK_AMPERSAND, '1'},  // AZERTY's digit row
+      {SDL_SCANCODE_0, SDLK_0, '0'},
+      {SDL_SCANCODE_9, SDLK_9, '9'},
+      {SDL_SCANCODE_SPACE, SDLK_SPACE, VK_SPACE},
+      {SDL_SCANCODE_RETURN, SDLK_RETURN, VK_RETURN},
+      {SDL_SCANCODE_KP_ENTER, SDLK_KP_ENTER, VK_RETURN},
+      {SDL_SCANCODE_ESCAPE, SDLK_ESCAPE, VK_ESCAPE},
+      {SDL_SCANCODE_LEFT, SDLK_LEFT, VK_LEFT},
+      {SDL_SCANCODE_UP, SDLK_UP, VK_UP},
+      {SDL_SCANCODE_RIGHT, SDLK_RIGHT, VK_RIGHT},
+      {SDL_SCANCODE_DOWN, SDLK_DOWN, VK_DOWN},
+      {SDL_SCANCODE_LSHIFT, SDLK_LSHIFT, VK_SHIFT},
+      {SDL_SCANCODE_RSHIFT, SDLK_RSHIFT, VK_SHIFT},
+      {SDL_SCANCODE_LCTRL, SDLK_LCTRL, VK_CONTROL},
+      {SDL_SCANCODE_RCTRL, SDLK_RCTRL, VK_CONTROL},
+      {SDL_SCANCODE_LALT, SDLK_LALT, VK_MENU},
+      {SDL_SCANCODE_RALT, SDLK_RALT, VK_MENU},
+      {SDL_SCANCODE_F1, SDLK_F1, VK_F1},
+      {SDL_SCANCODE_F4, SDLK_F4, VK_F4},
+      {SDL_SCANCODE_F12, SDLK_F12, VK_F12},
+      {SDL_SCANCODE_F13, SDLK_F13, 0x7C},
+      {SDL_SCANCODE_TAB, SDLK_TAB, VK_TAB},
+      {SDL_SCANCODE_BACKSPACE, SDLK_BACKSPACE, VK_BACK},
+      {SDL_SCANCODE_DELETE, SDLK_DELETE, VK_DELETE},
+      {SDL_SCANCODE_PAGEUP, SDLK_PAGEUP, VK_PRIOR},
+      {SDL_SCANCODE_KP_0, SDLK_KP_0, VK_NUMPAD0},
+      {SDL_SCANCODE_KP_5, SDLK_KP_5, VK_NUMPAD5},
+      {SDL_SCANCODE_KP_PLUS, SDLK_KP_PLUS, VK_ADD},
+      {SDL_SCANCODE_SEMICOLON, SDLK_SEMICOLON, VK_OEM_1},
+      {SDL_SCANCODE_MINUS, SDLK_MINUS, VK_OEM_MINUS},
+      {SDL_SCANCODE_LGUI, SDLK_LGUI, VK_LWIN},
+      {SDL_SCANCODE_MUTE, SDLK_MUTE, 0},  // no code of its own here: ignored
+  };
+  for (const KeyCase& c : cases) {
+    EXPECT_EQ(sdl_virtual_key(c.scancode, c.keycode), c.virtual_key)
+        << SDL_GetScancodeName(c.scancode);
+  }
+}
+
+TEST(SdlKeys, SystemKeysAreThoseWithAltHeldAndF10) {
+  struct SysCase {
+    uint32_t key;
+    uint16_t modifiers;
+    bool sys;
+  };
+  const SysCase cases[] = {
+      {VK_F4, KMOD_LALT, true},  // Alt+F4 ends the program
+      {VK_F4, KMOD_RALT, true},
+      {VK_F4, KMOD_NONE, false},               // F4 alone is a key like any other
+      {VK_F4, KMOD_RALT | KMOD_LCTRL, false},  // AltGr is Control + Alt: a plain key
+      {VK_F10, KMOD_NONE, true},
+      {'A', KMOD_LSHIFT, false},
+      {VK_MENU, KMOD_LALT, true},
+  };
+  for (const SysCase& c : cases) {
+    EXPECT_EQ(sdl_is_sys_key(c.key, c.modifiers), c.sys)
+        << "key " << c.key << " modifiers " << c.modifiers;
+  }
+}
+
+// Four blocks whose samples tell them and their positions apart.
+static int16_t blocks[AUDIO_BLOCKS][BLOCK_SAMPLES];
+
+static int16_t sample_of(int block, int i) {
+  return (int16_t)(1000 * (block + 1) + i);
+}
+
+class SdlAudioSink : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    sdl_audio_reset_queue();
+    for (int b = 0; b < AUDIO_BLOCKS; ++b) {
+      for (int i = 0; i < BLOCK_SAMPLES; ++i) blocks[b][i] = sample_of(b, i);
+      platform_audio_prepare(b, blocks[b]);
+      platform_audio_write(b);
+    }
+  }
+  void TearDown() override { sdl_audio_reset_queue(); }
+  // One pull of `samples` samples by the device.
+  void pull(int samples) {
+    std::memset(out, 0x55, sizeof out);
+    sdl_audio_fill(nullptr, reinterpret_cast<uint8_t*>(out), samples * 2);
+  }
+  int16_t out[2048];
+};
+
+TEST_F(SdlAudioSink, PlaysTheOldestBlockAndMarksItDoneAtItsLastSample) {
+  pull(BLOCK_SAMPLES);
+  for (int i = 0; i < BLOCK_SAMPLES; ++i) ASSERT_EQ(out[i], sample_of(0, i)) << i;
+  EXPECT_TRUE(platform_audio_done(0));
+  EXPECT_FALSE(platform_audio_done(1));
+
+  // Pulls of other sizes run across block edges.
+  pull(300);
+  for (int i = 0; i < 300; ++i) ASSERT_EQ(out[i], sample_of(1, i)) << i;
+  EXPECT_FALSE(platform_audio_done(1));
+  pull(1024);
+  for (int i = 0; i < 212; ++i) ASSERT_EQ(out[i], sample_of(1, 300 + i)) << i;
+  for (int i = 0; i < 512; ++i) ASSERT_EQ(out[212 + i], sample_of(2, i)) << i;
+  for (int i = 0; i < 300; ++i) ASSERT_EQ(out[724 + i], sample_of(3, i)) << i;
+  EXPECT_TRUE(platform_audio_done(1));
+  EXPECT_TRUE(platform_audio_done(2));
+  EXPECT_FALSE(platform_audio_done(3));
+}
+
+TEST_F(SdlAudioSink, RefilledBlocksPlayInWriteOrderAndAnEmptyQueueIsSilence) {
+  pull(2 * BLOCK_SAMPLES);  // blocks 0 and 1 done
+  // The output thread refills in index order: 1 is written before 0 here to
+  // show that playing follows the write order.
+  for (int b : {1, 0}) {
+    for (int i = 0; i < BLOCK_SAMPLES; ++i) blocks[b][i] = (int16_t)(-sample_of(b, i));
+    platform_audio_clear_done(b);
+    platform_audio_write(b);
+  }
+  pull(2048);  // 2, 3, then the refilled 1 and 0
+  for (int i = 0; i < BLOCK_SAMPLES; ++i) {
+    ASSERT_EQ(out[i], sample_of(2, i));
+    ASSERT_EQ(out[512 + i], sample_of(3, i));
+    ASSERT_EQ(out[1024 + i], -sample_of(1, i));
+    ASSERT_EQ(out[1536 + i], -sample_of(0, i));
+  }
+  for (int b = 0; b < AUDIO_BLOCKS; ++b) EXPECT_TRUE(platform_audio_done(b)) << b;
+  pull(100);  // nothing queued: silence, not stale samples
+  for (int i = 0; i < 100; ++i) ASSERT_EQ(out[i], 0) << i;
+}
+
+TEST_F(SdlAudioSink, AFinishedBlockWakesTheWaitAndOtherwiseItTimesOut) {
+  using Clock = std::chrono::steady_clock;
+  pull(BLOCK_SAMPLES);
+  Clock::time_point t0 = Clock::now();
+  platform_audio_wait(2000);
+  const double woken_ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+  EXPECT_LT(woken_ms, 1000.0);
+
+  // The wake-up was taken by that wait (an auto-reset event): the next one
+  // runs to its time-out.
+  t0 = Clock::now();
+  platform_audio_wait(40);
+  const double timed_out_ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+  EXPECT_GE(timed_out_ms, 35.0);
+  EXPECT_LT(timed_out_ms, 1000.0);
+
+  // A pull that finishes no block wakes nobody.
+  pull(100);
+  t0 = Clock::now();
+  platform_audio_wait(40);
+  const double idle_ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+  EXPECT_GE(idle_ms, 35.0);
+}

@@ -1,0 +1,468 @@
+// The capture tool's command line and input script: every token checked,
+// every refusal named.
+#include "tools/capture/capture_parse.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "shell/shell.h"
+
+const char* const CAPTURE_USAGE =
+    "  --seed N          rng_state seeded with N in place of the tick count (default 0)\n"
+    "  --steps N         fixed steps of 1/60 s to run (default 0)\n"
+    "  --script FILE     input script applied before the steps it names\n"
+    "  --png FILE        the frame after the last step\n"
+    "  --size WxH        frame size in pixels (default 1280x720)\n"
+    "  --wav FILE        the sound of the whole run, 22050 Hz mono 16-bit\n"
+    "  --every K         with --png-dir: a frame every K steps\n"
+    "  --png-dir DIR     where those frames go (step_NNNNNN.png)\n"
+    "  --help            this text\n";
+
+// ---------------------------------------------------------------------------
+// Key names.
+
+struct KeyName {
+  const char* name;
+  uint32_t code;
+};
+
+static const KeyName KEY_NAMES[] = {
+    {"BACK", VK_BACK},
+    {"TAB", VK_TAB},
+    {"CLEAR", VK_CLEAR},
+    {"RETURN", VK_RETURN},
+    {"SHIFT", VK_SHIFT},
+    {"CONTROL", VK_CONTROL},
+    {"MENU", VK_MENU},
+    {"PAUSE", VK_PAUSE},
+    {"CAPITAL", VK_CAPITAL},
+    {"ESCAPE", VK_ESCAPE},
+    {"SPACE", VK_SPACE},
+    {"PRIOR", VK_PRIOR},
+    {"NEXT", VK_NEXT},
+    {"END", VK_END},
+    {"HOME", VK_HOME},
+    {"LEFT", VK_LEFT},
+    {"UP", VK_UP},
+    {"RIGHT", VK_RIGHT},
+    {"DOWN", VK_DOWN},
+    {"SNAPSHOT", VK_SNAPSHOT},
+    {"INSERT", VK_INSERT},
+    {"DELETE", VK_DELETE},
+    {"LWIN", VK_LWIN},
+    {"RWIN", VK_RWIN},
+    {"APPS", VK_APPS},
+    {"MULTIPLY", VK_MULTIPLY},
+    {"ADD", VK_ADD},
+    {"SUBTRACT", VK_SUBTRACT},
+    {"DECIMAL", VK_DECIMAL},
+    {"DIVIDE", VK_DIVIDE},
+    {"NUMLOCK", VK_NUMLOCK},
+    {"SCROLL", VK_SCROLL},
+    {"LSHIFT", VK_LSHIFT},
+    {"RSHIFT", VK_RSHIFT},
+    {"LCONTROL", VK_LCONTROL},
+    {"RCONTROL", VK_RCONTROL},
+    {"LMENU", VK_LMENU},
+    {"RMENU", VK_RMENU},
+    {"OEM_1", VK_OEM_1},
+    {"OEM_PLUS", VK_OEM_PLUS},
+    {"OEM_COMMA", VK_OEM_COMMA},
+    {"OEM_MINUS", VK_OEM_MINUS},
+    {"OEM_PERIOD", VK_OEM_PERIOD},
+    {"OEM_2", VK_OEM_2},
+    {"OEM_3", VK_OEM_3},
+    {"OEM_4", VK_OEM_4},
+    {"OEM_5", VK_OEM_5},
+    {"OEM_6", VK_OEM_6},
+    {"OEM_7", VK_OEM_7},
+};
+
+static bool same_ignoring_case(const char* a, const char* b) {
+  for (; *a != '\0' && *b != '\0'; ++a, ++b) {
+    char ca = *a, cb = *b;
+    if (ca >= 'a' && ca <= 'z') ca = (char)(ca - 32);
+    if (cb >= 'a' && cb <= 'z') cb = (char)(cb - 32);
+    if (ca != cb) return false;
+  }
+  return *a == *b;
+}
+
+// A decimal number 1..max after a prefix ("F" 1..24, "NUMPAD" 0..9).
+static bool numbered_name(const char* token, const char* prefix, int min, int max, int* n) {
+  const size_t len = std::strlen(prefix);
+  if (std::strlen(token) <= len || std::strlen(token) > len + 2) return false;
+  for (size_t i = 0; i < len; ++i) {
+    char c = token[i];
+    if (c >= 'a' && c <= 'z') c = (char)(c - 32);
+    if (c != prefix[i]) return false;
+  }
+  int value = 0;
+  for (const char* p = token + len; *p != '\0'; ++p) {
+    if (*p < '0' || *p > '9') return false;
+    value = value * 10 + (*p - '0');
+  }
+  if (token[len] == '0' && token[len + 1] != '\0') return false;  // no "F04"
+  if (value < min || value > max) return false;
+  *n = value;
+  return true;
+}
+
+bool parse_key_name(const char* token, uint32_t* code) {
+  const size_t len = std::strlen(token);
+  if (len == 1) {
+    const char c = token[0];
+    if (c >= 'A' && c <= 'Z') return *code = (uint32_t)c, true;
+    if (c >= 'a' && c <= 'z') return *code = (uint32_t)(c - 32), true;
+    if (c >= '0' && c <= '9') return *code = (uint32_t)c, true;
+    return false;
+  }
+  if (len >= 3 && len <= 4 && token[0] == '0' && (token[1] == 'x' || token[1] == 'X')) {
+    uint32_t value = 0;
+    for (const char* p = token + 2; *p != '\0'; ++p) {
+      const char c = *p;
+      int digit;
+      if (c >= '0' && c <= '9') {
+        digit = c - '0';
+      } else if (c >= 'a' && c <= 'f') {
+        digit = c - 'a' + 10;
+      } else if (c >= 'A' && c <= 'F') {
+        digit = c - 'A' + 10;
+      } else {
+        return false;
+      }
+      value = value * 16 + (uint32_t)digit;
+    }
+    *code = value;
+    return true;
+  }
+  int n = 0;
+  if (numbered_name(token, "F", 1, 24, &n)) return *code = VK_F1 + (uint32_t)(n - 1), true;
+  if (numbered_name(token, "NUMPAD", 0, 9, &n)) return *code = VK_NUMPAD0 + (uint32_t)n, true;
+  for (const KeyName& k : KEY_NAMES) {
+    if (same_ignoring_case(token, k.name)) return *code = k.code, true;
+  }
+  return false;
+}
+
+// ---------------------------------------------------------------------------
+// Script lines.
+
+static const int MAX_TOKENS = 8;
+static const size_t MAX_TOKEN = 64;
+
+struct Tokens {
+  int count;
+  char text[MAX_TOKENS][MAX_TOKEN];
+  bool too_many;
+  bool too_long;
+};
+
+// Splits at blanks up to a '#'.
+static void tokenize(const char* line, Tokens* t) {
+  std::memset(t, 0, sizeof *t);
+  const char* p = line;
+  for (;;) {
+    while (*p == ' ' || *p == '\t' || *p == '\r') ++p;
+    if (*p == '\0' || *p == '#') return;
+    const char* start = p;
+    while (*p != '\0' && *p != ' ' && *p != '\t' && *p != '\r' && *p != '#') ++p;
+    const size_t len = (size_t)(p - start);
+    if (t->count == MAX_TOKENS) {
+      t->too_many = true;
+      return;
+    }
+    if (len >= MAX_TOKEN) {
+      t->too_long = true;
+      return;
+    }
+    std::memcpy(t->text[t->count], start, len);
+    t->text[t->count][len] = '\0';
+    t->count++;
+  }
+}
+
+static bool parse_whole(const char* token, long long max, long long* out) {
+  if (*token == '\0') return false;
+  long long value = 0;
+  for (const char* p = token; *p != '\0'; ++p) {
+    if (*p < '0' || *p > '9') return false;
+    value = value * 10 + (*p - '0');
+    if (value > max) return false;
+  }
+  *out = value;
+  return true;
+}
+
+static bool parse_canvas_number(const char* token, float* out) {
+  errno = 0;
+  char* end = nullptr;
+  const float value = std::strtof(token, &end);
+  if (end == token || *end != '\0' || errno == ERANGE || !std::isfinite(value)) return false;
+  *out = value;
+  return true;
+}
+
+struct ActionName {
+  const char* name;
+  int action;
+  int operands;  // 0: none, 1: a key, 2: X and Y
+};
+
+static const ActionName ACTIONS[] = {
+    {"down", SCRIPT_DOWN, 1},
+    {"up", SCRIPT_UP, 1},
+    {"press", SCRIPT_PRESS, 1},
+    {"pointer", SCRIPT_POINTER, 2},
+    {"pointer_down", SCRIPT_POINTER_DOWN, 2},
+    {"pointer_up", SCRIPT_POINTER_UP, 2},
+    {"focus_lost", SCRIPT_FOCUS_LOST, 0},
+};
+
+bool parse_script_line(const char* line, ScriptCommand* out, bool* has_command, char* error,
+                       size_t error_size) {
+  *has_command = false;
+  Tokens t;
+  tokenize(line, &t);
+  if (t.too_long) {
+    std::snprintf(error, error_size, "a word of %zu characters or more", MAX_TOKEN);
+    return false;
+  }
+  if (t.too_many) {
+    std::snprintf(error, error_size, "too many words (a command has at most four)");
+    return false;
+  }
+  if (t.count == 0) return true;
+
+  long long step = 0;
+  if (!parse_whole(t.text[0], CAPTURE_MAX_STEPS, &step)) {
+    std::snprintf(error, error_size, "'%s' is not a step number (0 to %d)", t.text[0],
+                  CAPTURE_MAX_STEPS);
+    return false;
+  }
+  if (t.count < 2) {
+    std::snprintf(error, error_size, "step %lld has no command", step);
+    return false;
+  }
+  const ActionName* action = nullptr;
+  for (const ActionName& a : ACTIONS) {
+    if (same_ignoring_case(t.text[1], a.name)) action = &a;
+  }
+  if (action == nullptr) {
+    std::snprintf(error, error_size,
+                  "unknown command '%s' (down, up, press, pointer, pointer_down, pointer_up, "
+                  "focus_lost)",
+                  t.text[1]);
+    return false;
+  }
+  const int operands = action->operands;
+  if (t.count - 2 < operands) {
+    std::snprintf(error, error_size, "'%s' needs %s", action->name,
+                  operands == 1 ? "a key" : "X and Y");
+    return false;
+  }
+  if (t.count - 2 > operands) {
+    std::snprintf(error, error_size, "unexpected '%s' after '%s'", t.text[2 + operands],
+                  action->name);
+    return false;
+  }
+
+  ScriptCommand c = {};
+  c.step = (int)step;
+  c.action = action->action;
+  if (operands == 1) {
+    const char* key = t.text[2];
+    if (!parse_key_name(key, &c.key)) {
+      if ((key[0] == 'V' || key[0] == 'v') && (key[1] == 'K' || key[1] == 'k') && key[2] == '_') {
+        std::snprintf(error, error_size, "unknown key '%s' (write the name without VK_)", key);
+      } else {
+        std::snprintf(error, error_size, "unknown key '%s'", key);
+      }
+      return false;
+    }
+  } else if (operands == 2) {
+    for (int i = 0; i < 2; ++i) {
+      float* dst = i == 0 ? &c.x : &c.y;
+      if (!parse_canvas_number(t.text[2 + i], dst)) {
+        std::snprintf(error, error_size, "'%s' is not a number", t.text[2 + i]);
+        return false;
+      }
+    }
+  }
+  *out = c;
+  *has_command = true;
+  return true;
+}
+
+bool parse_script(const char* text, std::vector<ScriptCommand>* out, char* error,
+                  size_t error_size) {
+  out->clear();
+  int line_number = 0;
+  int last_step = 0;
+  std::string line;
+  const char* p = text;
+  while (*p != '\0') {
+    const char* end = std::strchr(p, '\n');
+    const size_t len = end != nullptr ? (size_t)(end - p) : std::strlen(p);
+    line.assign(p, len);
+    p += len;
+    if (*p == '\n') ++p;
+    ++line_number;
+
+    char message[256];
+    ScriptCommand c;
+    bool has_command = false;
+    if (line.find('\0') != std::string::npos ||
+        !parse_script_line(line.c_str(), &c, &has_command, message, sizeof message)) {
+      std::snprintf(error, error_size, "line %d: %s", line_number, message);
+      return false;
+    }
+    if (!has_command) continue;
+    if (c.step < last_step) {
+      std::snprintf(error, error_size,
+                    "line %d: step %d comes after step %d (lines go in step order)", line_number,
+                    c.step, last_step);
+      return false;
+    }
+    last_step = c.step;
+    c.line = line_number;
+    out->push_back(c);
+  }
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// Command line.
+
+static bool parse_size(const char* text, int* w, int* h) {
+  const char* x = std::strchr(text, 'x');
+  if (x == nullptr) return false;
+  const std::string ws(text, (size_t)(x - text));
+  long long wv = 0, hv = 0;
+  if (!parse_whole(ws.c_str(), CAPTURE_MAX_SIDE, &wv) || !parse_whole(x + 1, CAPTURE_MAX_SIDE, &hv))
+    return false;
+  if (wv < 1 || hv < 1) return false;
+  *w = (int)wv;
+  *h = (int)hv;
+  return true;
+}
+
+static bool parse_seed(const char* text, uint32_t* seed) {
+  long long value = 0;
+  if (text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+    const char* digits = text + 2;
+    if (*digits == '\0' || std::strlen(digits) > 8) return false;
+    for (const char* p = digits; *p != '\0'; ++p) {
+      const char c = *p;
+      int d;
+      if (c >= '0' && c <= '9') {
+        d = c - '0';
+      } else if (c >= 'a' && c <= 'f') {
+        d = c - 'a' + 10;
+      } else if (c >= 'A' && c <= 'F') {
+        d = c - 'A' + 10;
+      } else {
+        return false;
+      }
+      value = value * 16 + d;
+    }
+  } else if (!parse_whole(text, 0xFFFFFFFFll, &value)) {
+    return false;
+  }
+  *seed = (uint32_t)value;
+  return true;
+}
+
+bool parse_capture_args(int argc, const char* const* argv, CaptureOptions* out, char* error,
+                        size_t error_size) {
+  CaptureOptions o = {};
+  o.width = CAPTURE_DEFAULT_WIDTH;
+  o.height = CAPTURE_DEFAULT_HEIGHT;
+  bool seen[9] = {};
+  static const char* const NAMES[9] = {"--seed", "--steps", "--script",  "--png", "--size",
+                                       "--wav",  "--every", "--png-dir", "--help"};
+  for (int i = 1; i < argc; ++i) {
+    const char* arg = argv[i];
+    int which = -1;
+    for (int k = 0; k < 9; ++k) {
+      if (std::strcmp(arg, NAMES[k]) == 0) which = k;
+    }
+    if (which < 0) {
+      std::snprintf(error, error_size, "unknown argument '%s'", arg);
+      return false;
+    }
+    if (seen[which]) {
+      std::snprintf(error, error_size, "%s is given twice", arg);
+      return false;
+    }
+    seen[which] = true;
+    if (which == 8) {
+      o.help = true;
+      continue;
+    }
+    if (i + 1 >= argc) {
+      std::snprintf(error, error_size, "%s needs a value", arg);
+      return false;
+    }
+    const char* value = argv[++i];
+    long long n = 0;
+    bool ok = true;
+    switch (which) {
+      case 0:
+        ok = parse_seed(value, &o.seed);
+        break;
+      case 1:
+        ok = parse_whole(value, CAPTURE_MAX_STEPS, &n);
+        o.steps = (int)n;
+        break;
+      case 2:
+        o.script_path = value;
+        break;
+      case 3:
+        o.png_path = value;
+        break;
+      case 4:
+        ok = parse_size(value, &o.width, &o.height);
+        break;
+      case 5:
+        o.wav_path = value;
+        break;
+      case 6:
+        ok = parse_whole(value, CAPTURE_MAX_STEPS, &n) && n >= 1;
+        o.every = (int)n;
+        break;
+      case 7:
+        o.png_dir = value;
+        break;
+      default:
+        break;
+    }
+    if (ok && value[0] == '\0') ok = false;
+    if (!ok) {
+      static const char* const WANTED[8] = {
+          "a whole number from 0 to 4294967295 (or 0x hex)",
+          "a whole number of steps from 0 to 100000000",
+          "a file name",
+          "a file name",
+          "WxH, each side 1 to 8192 (for example 1280x720)",
+          "a file name",
+          "a whole number of steps from 1 to 100000000",
+          "a directory name",
+      };
+      std::snprintf(error, error_size, "bad value '%s' for %s: expected %s", value, arg,
+                    WANTED[which]);
+      return false;
+    }
+  }
+  if ((o.every != 0) != (o.png_dir != nullptr)) {
+    std::snprintf(error, error_size, "%s needs %s as well", o.every != 0 ? "--every" : "--png-dir",
+                  o.every != 0 ? "--png-dir" : "--every");
+    return false;
+  }
+  *out = o;
+  return true;
+}

@@ -1,0 +1,77 @@
+// The capture tool's inputs: its command line and its input script.
+//
+// Script lines, one command each, before the fixed step they name:
+//   STEP down KEY          the key goes down (a repeat if the script holds it)
+//   STEP up KEY            the key goes up
+//   STEP press KEY         down and up in the same message drain
+//   STEP pointer X Y       the pointer moves to canvas point (X, Y)
+//   STEP pointer_down X Y  the left button goes down there
+//   STEP pointer_up X Y    the left button goes up there
+//   STEP focus_lost        the window loses the focus
+// STEP counts fixed steps from 0; a line for step S is delivered in the
+// message drain before step S runs (S = the number of steps: before the
+// final frame). Lines come in step order. KEY is a virtual-key name without
+// VK_ (LEFT, SPACE, RETURN, ESCAPE, SHIFT, F4 ...), a letter, a digit, or
+// 0xNN; names are not case-sensitive. '#' starts a comment.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+enum ScriptAction {
+  SCRIPT_DOWN = 0,
+  SCRIPT_UP = 1,
+  SCRIPT_PRESS = 2,
+  SCRIPT_POINTER = 3,
+  SCRIPT_POINTER_DOWN = 4,
+  SCRIPT_POINTER_UP = 5,
+  SCRIPT_FOCUS_LOST = 6,
+};
+
+struct ScriptCommand {
+  int step;
+  int action;    // ScriptAction
+  uint32_t key;  // virtual-key code, for the key actions
+  float x, y;    // canvas units, for the pointer actions
+  int line;      // 1-based line of the script
+};
+
+// The virtual-key code of a KEY token, or false when it names no key.
+bool parse_key_name(const char* token, uint32_t* code);
+
+// One line. False with a message in `error` (without the line number) when
+// the line is malformed; true with *has_command false for a blank or
+// comment line.
+bool parse_script_line(const char* line, ScriptCommand* out, bool* has_command, char* error,
+                       size_t error_size);
+
+// A whole script, lines separated by '\n' (a '\r' before it is ignored).
+// False with "line N: ..." in `error` at the first bad line; lines out of
+// step order are refused too.
+bool parse_script(const char* text, std::vector<ScriptCommand>* out, char* error,
+                  size_t error_size);
+
+const int CAPTURE_DEFAULT_WIDTH = 1280;
+const int CAPTURE_DEFAULT_HEIGHT = 720;
+const int CAPTURE_MAX_SIDE = 8192;
+const int CAPTURE_MAX_STEPS = 100000000;
+
+struct CaptureOptions {
+  uint32_t seed;
+  int steps;
+  const char* script_path;  // null: no script
+  const char* png_path;     // null: no final frame written
+  int width, height;
+  const char* wav_path;  // null: no sound written
+  int every;             // 0: no frame series
+  const char* png_dir;
+  bool help;
+};
+
+// Parses argv[1..argc-1]. False with a message naming the bad argument.
+bool parse_capture_args(int argc, const char* const* argv, CaptureOptions* out, char* error,
+                        size_t error_size);
+
+// The usage text, for --help and after an error.
+extern const char* const CAPTURE_USAGE;

@@ -1,0 +1,9 @@
+// The capture tool: one game on a fixed seed, an input script, a number of
+// fixed steps; out come frames rendered by the OpenGL path as PNG and the
+// sound of the run as WAV. Every game's capture program is this code linked
+// with that game's library.
+#pragma once
+
+// The whole program: parses the arguments, runs, writes. Returns the exit
+// code: 0 done, 1 the device or an output failed, 2 a bad argument or script.
+int capture_main(int argc, const char* const* argv);

@@ -1,0 +1,236 @@
+// The capture tool's command line and script: what is accepted, and that
+// every refusal names what it refused.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "shell/shell.h"
+#include "tools/capture/capture_parse.h"
+
+struct KeyCase {
+  const char* token;
+  uint32_t code;
+};
+
+TEST(CaptureKeys, NamesLettersDigitsAndHexCodes) {
+  const KeyCase cases[] = {
+      {"LEFT", VK_LEFT},
+      {"left", VK_LEFT},
+      {"SPACE", VK_SPACE},
+      {"RETURN", VK_RETURN},
+      {"ESCAPE", VK_ESCAPE},
+      {"SHIFT", VK_SHIFT},
+      {"MENU", VK_MENU},
+      {"F4", VK_F4},
+      {"F1", VK_F1},
+      {"F12", VK_F12},
+      {"F24", 0x87},
+      {"NUMPAD0", VK_NUMPAD0},
+      {"numpad9", VK_NUMPAD9},
+      {"OEM_PLUS", VK_OEM_PLUS},
+      {"a", 'A'},
+      {"Z", 'Z'},
+      {"0", '0'},
+      {"9", '9'},
+      {"0x41", 0x41},
+      {"0xff", 0xFF},
+      {"0x7", 0x07},
+  };
+  for (const KeyCase& c : cases) {
+    uint32_t code = 0;
+    EXPECT_TRUE(parse_key_name(c.token, &code)) << c.token;
+    EXPECT_EQ(code, c.code) << c.token;
+  }
+}
+
+TEST(CaptureKeys, RefusesWhatNamesNoKey) {
+  const char* const bad[] = {"",      "VK_LEFT", "LEFTT", "F0", "F25",      "F04",  "0x",
+                             "0x100", "0xg1",    "@",     "ab", "NUMPAD10", "OEM_8"};
+  for (const char* token : bad) {
+    uint32_t code = 0;
+    EXPECT_FALSE(parse_key_name(token, &code)) << "'" << token << "'";
+  }
+}
+
+struct LineCase {
+  const char* line;
+  int step;
+  int action;
+  uint32_t key;
+  float x, y;
+};
+
+TEST(CaptureScript, EveryCommandWithItsOperands) {
+  const LineCase cases[] = {
+      {"0 down LEFT", 0, SCRIPT_DOWN, VK_LEFT, 0, 0},
+      {"12 up SPACE", 12, SCRIPT_UP, VK_SPACE, 0, 0},
+      {"3 press a", 3, SCRIPT_PRESS, 'A', 0, 0},
+      {"  7\tpress 0x1B   # escape", 7, SCRIPT_PRESS, VK_ESCAPE, 0, 0},
+      {"5 pointer 640 360", 5, SCRIPT_POINTER, 0, 640.0f, 360.0f},
+      {"5 pointer_down -12.5 800", 5, SCRIPT_POINTER_DOWN, 0, -12.5f, 800.0f},
+      {"6 pointer_up 1e2 0.25\r", 6, SCRIPT_POINTER_UP, 0, 100.0f, 0.25f},
+      {"9 focus_lost", 9, SCRIPT_FOCUS_LOST, 0, 0, 0},
+      {"9 FOCUS_LOST#no space before the comment", 9, SCRIPT_FOCUS_LOST, 0, 0, 0},
+  };
+  for (const LineCase& c : cases) {
+    ScriptCommand cmd = {};
+    bool has = false;
+    char error[256] = {};
+    ASSERT_TRUE(parse_script_line(c.line, &cmd, &has, error, sizeof error))
+        << c.line << ": " << error;
+    ASSERT_TRUE(has) << c.line;
+    EXPECT_EQ(cmd.step, c.step) << c.line;
+    EXPECT_EQ(cmd.action, c.action) << c.line;
+    EXPECT_EQ(cmd.key, c.key) << c.line;
+    EXPECT_FLOAT_EQ(cmd.x, c.x) << c.line;
+    EXPECT_FLOAT_EQ(cmd.y, c.y) << c.line;
+  }
+}
+
+TEST(CaptureScript, BlankAndCommentLinesHoldNoCommand) {
+  for (const char* line : {"", "   ", "# a note", "\t  # indented note", "\r"}) {
+    ScriptCommand cmd = {};
+    bool has = true;
+    char error[256] = {};
+    EXPECT_TRUE(parse_script_line(line, &cmd, &has, error, sizeof error)) << "'" << line << "'";
+    EXPECT_FALSE(has) << "'" << line << "'";
+  }
+}
+
+struct BadLine {
+  const char* line;
+  const char* message_part;  // the message names what was wrong
+};
+
+TEST(CaptureScript, RefusesMalformedLinesNamingTheFault) {
+  const BadLine cases[] = {
+      {"down LEFT", "'down' is not a step number"},
+      {"-1 down LEFT", "'-1' is not a step number"},
+      {"1.5 down LEFT", "'1.5' is not a step number"},
+      {"100000001 down LEFT", "is not a step number"},
+      {"4", "step 4 has no command"},
+      {"4 jump", "unknown command 'jump'"},
+      {"4 down", "'down' needs a key"},
+      {"4 down FOO", "unknown key 'FOO'"},
+      {"4 down VK_LEFT", "without VK_"},
+      {"4 down LEFT RIGHT", "unexpected 'RIGHT'"},
+      {"4 pointer 10", "'pointer' needs X and Y"},
+      {"4 pointer 10 abc", "'abc' is not a number"},
+      {"4 pointer 10 nan", "'nan' is not a number"},
+      {"4 pointer 10 1e99", "'1e99' is not a number"},
+      {"4 focus_lost now", "unexpected 'now'"},
+      {"1 2 3 4 5 6 7 8 9", "too many words"},
+  };
+  for (const BadLine& c : cases) {
+    ScriptCommand cmd = {};
+    bool has = false;
+    char error[256] = {};
+    EXPECT_FALSE(parse_script_line(c.line, &cmd, &has, error, sizeof error)) << c.line;
+    EXPECT_NE(std::string(error).find(c.message_part), std::string::npos)
+        << c.line << " gave: " << error;
+  }
+}
+
+TEST(CaptureScript, WholeScriptKeepsLineNumbersAndOrder) {
+  const char* text =
+      "# a run\n"
+      "0 pointer 10 20\n"
+      "\n"
+      "0 press SPACE\r\n"
+      "30 down LEFT\n"
+      "45 up LEFT";  // no newline at the end
+  std::vector<ScriptCommand> script;
+  char error[256] = {};
+  ASSERT_TRUE(parse_script(text, &script, error, sizeof error)) << error;
+  ASSERT_EQ(script.size(), 4u);
+  const int lines[4] = {2, 4, 5, 6};
+  const int steps[4] = {0, 0, 30, 45};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(script[(size_t)i].line, lines[i]);
+    EXPECT_EQ(script[(size_t)i].step, steps[i]);
+  }
+}
+
+TEST(CaptureScript, ReportsTheFirstBadLineByNumber) {
+  std::vector<ScriptCommand> script;
+  char error[256] = {};
+  EXPECT_FALSE(
+      parse_script("0 press A\n# fine\n2 presss B\n3 press C\n", &script, error, sizeof error));
+  EXPECT_EQ(std::string(error).rfind("line 3: unknown command 'presss'", 0), 0u) << error;
+
+  EXPECT_FALSE(parse_script("10 down LEFT\n5 up LEFT\n", &script, error, sizeof error));
+  EXPECT_EQ(std::string(error).rfind("line 2: step 5 comes after step 10", 0), 0u) << error;
+}
+
+// argv as the tool sees it, program name first.
+static bool parse_args(std::vector<const char*> args, CaptureOptions* o, std::string* error) {
+  args.insert(args.begin(), "capture");
+  char buffer[320] = {};
+  const bool ok = parse_capture_args((int)args.size(), args.data(), o, buffer, sizeof buffer);
+  *error = buffer;
+  return ok;
+}
+
+TEST(CaptureArgs, DefaultsAndEveryOption) {
+  CaptureOptions o = {};
+  std::string error;
+  ASSERT_TRUE(parse_args({}, &o, &error)) << error;
+  EXPECT_EQ(o.seed, 0u);
+  EXPECT_EQ(o.steps, 0);
+  EXPECT_EQ(o.width, 1280);
+  EXPECT_EQ(o.height, 720);
+  EXPECT_EQ(o.png_path, nullptr);
+  EXPECT_EQ(o.wav_path, nullptr);
+  EXPECT_EQ(o.every, 0);
+
+  ASSERT_TRUE(
+      parse_args({"--seed", "0xDEADBEEF", "--steps", "600", "--script", "s.txt", "--png", "f.png",
+                  "--size", "1920x1080", "--wav", "s.wav", "--every", "60", "--png-dir", "frames"},
+                 &o, &error))
+      << error;
+  EXPECT_EQ(o.seed, 0xDEADBEEFu);
+  EXPECT_EQ(o.steps, 600);
+  EXPECT_STREQ(o.script_path, "s.txt");
+  EXPECT_STREQ(o.png_path, "f.png");
+  EXPECT_EQ(o.width, 1920);
+  EXPECT_EQ(o.height, 1080);
+  EXPECT_STREQ(o.wav_path, "s.wav");
+  EXPECT_EQ(o.every, 60);
+  EXPECT_STREQ(o.png_dir, "frames");
+
+  ASSERT_TRUE(parse_args({"--seed", "4294967295"}, &o, &error)) << error;
+  EXPECT_EQ(o.seed, 4294967295u);
+}
+
+struct BadArgs {
+  std::vector<const char*> args;
+  const char* message_part;
+};
+
+TEST(CaptureArgs, RefusesBadArgumentsNamingThem) {
+  const BadArgs cases[] = {
+      {{"--frames", "3"}, "unknown argument '--frames'"},
+      {{"steps"}, "unknown argument 'steps'"},
+      {{"--steps"}, "--steps needs a value"},
+      {{"--steps", "-5"}, "bad value '-5' for --steps"},
+      {{"--steps", "100000001"}, "bad value '100000001' for --steps"},
+      {{"--steps", "1", "--steps", "2"}, "--steps is given twice"},
+      {{"--seed", "4294967296"}, "bad value '4294967296' for --seed"},
+      {{"--seed", "0x123456789"}, "bad value '0x123456789' for --seed"},
+      {{"--size", "1280"}, "bad value '1280' for --size"},
+      {{"--size", "0x720"}, "bad value '0x720' for --size"},
+      {{"--size", "1280x720x2"}, "bad value '1280x720x2' for --size"},
+      {{"--size", "9000x100"}, "bad value '9000x100' for --size"},
+      {{"--every", "0", "--png-dir", "d"}, "bad value '0' for --every"},
+      {{"--every", "5"}, "--every needs --png-dir"},
+      {{"--png-dir", "d"}, "--png-dir needs --every"},
+      {{"--png", ""}, "bad value '' for --png"},
+  };
+  for (const BadArgs& c : cases) {
+    CaptureOptions o = {};
+    std::string error;
+    EXPECT_FALSE(parse_args(c.args, &o, &error)) << c.message_part;
+    EXPECT_NE(error.find(c.message_part), std::string::npos) << "gave: " << error;
+  }
+}
