@@ -82,7 +82,7 @@ struct HeadlessPlatform {
   uint64_t ticks;
   uint64_t frame_ticks;
   uint32_t tick_count;
-  std::vector<uint32_t> sleeps;
+  std::vector<uint32_t> sleeps;  // kept only while keep_history is set
   int timer_period_depth;
   // Called at the start of every message drain, before the queued events
   // are delivered: lets a test script the run pass by pass.
@@ -137,13 +137,20 @@ struct HeadlessPlatform {
   bool audio_open;
   int16_t* audio_blocks[4];
   bool audio_done[4];
-  std::vector<int> audio_writes;     // block indices in write order
-  std::vector<int16_t> audio_played; // samples of blocks the test completed
+  std::vector<int> audio_writes;     // block indices in write order (keep_history)
+  std::vector<int16_t> audio_played; // samples of blocks the test completed (keep_history)
   int audio_waits;
   uint32_t last_audio_wait_ms;
   int audio_lock_inits;
   void (*on_audio_wait)();
   bool audio_closed;
+
+  // Histories: the sleeps, the audio writes and the played samples grow by
+  // every pass and every block. A long run (hours of simulated play) turns
+  // this off so that the machine stays at a fixed size and allocates
+  // nothing while the game runs; the counters and the call log (`record`)
+  // are unaffected. On after headless_reset().
+  bool keep_history;
 
   // Thread: run for real, or only recorded.
   bool run_threads;

@@ -58,6 +58,7 @@ static void reset_system_part() {
   headless.thread_started = false;
   headless.thread_joined = false;
   headless.thread_body = nullptr;
+  headless.keep_history = true;
 }
 
 // The graphics half resets its own fields.
@@ -114,8 +115,10 @@ void headless_advance(double seconds) {
 
 void headless_audio_complete(int index) {
   if (index < 0 || index >= 4 || headless.audio_blocks[index] == nullptr) return;
-  headless.audio_played.insert(headless.audio_played.end(), headless.audio_blocks[index],
-                               headless.audio_blocks[index] + BLOCK_SAMPLES);
+  if (headless.keep_history) {
+    headless.audio_played.insert(headless.audio_played.end(), headless.audio_blocks[index],
+                                 headless.audio_blocks[index] + BLOCK_SAMPLES);
+  }
   headless.audio_done[index] = true;
 }
 
@@ -127,7 +130,7 @@ uint64_t platform_counter_frequency() { return headless.frequency; }
 uint32_t platform_tick_count() { return headless.tick_count; }
 
 void platform_sleep(uint32_t ms) {
-  headless.sleeps.push_back(ms);
+  if (headless.keep_history) headless.sleeps.push_back(ms);
   headless.ticks += (uint64_t)ms * headless.frequency / 1000u;
 }
 
@@ -160,9 +163,11 @@ void platform_pump_messages() {
   headless.pump_count++;
   if (headless.on_pump != nullptr) headless.on_pump();
   // Events pushed while delivering (none today) wait for the next drain.
-  std::vector<HeadlessEvent> pending;
-  pending.swap(headless.events);
-  for (const HeadlessEvent& e : pending) {
+  // The queue is emptied in place, so that its memory is kept for the next
+  // drain rather than given back and asked for again.
+  const size_t pending = headless.events.size();
+  for (size_t i = 0; i < pending; ++i) {
+    const HeadlessEvent e = headless.events[i];
     switch (e.kind) {
       case HEV_KEY_DOWN:
         shell_key_down(e.code, e.repeat, e.sys);
@@ -186,6 +191,7 @@ void platform_pump_messages() {
         break;
     }
   }
+  headless.events.erase(headless.events.begin(), headless.events.begin() + (long)pending);
 }
 
 void platform_client_size(int* w, int* h) {
@@ -212,7 +218,7 @@ bool platform_audio_open() {
 void platform_audio_prepare(int index, int16_t* samples) { headless.audio_blocks[index] = samples; }
 
 void platform_audio_write(int index) {
-  headless.audio_writes.push_back(index);
+  if (headless.keep_history) headless.audio_writes.push_back(index);
   headless.audio_done[index] = false;
 }
 
