@@ -46,7 +46,9 @@ if(HALVOK_TESTS AND NOT CMAKE_CROSSCOMPILING AND TARGET marivell)
   add_test(NAME reef_play.sdl
     COMMAND bash ${REEF_DIR}/tests/play_test.sh $<TARGET_FILE:marivell>
       ${CMAKE_CURRENT_BINARY_DIR}/play)
-  set_tests_properties(reef_play.sdl PROPERTIES TIMEOUT 120)
+  # Sanitizer builds: SDL keeps its D-Bus connection until the process ends.
+  set_tests_properties(reef_play.sdl PROPERTIES TIMEOUT 120
+    ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/sdl/lsan.supp")
 endif()
 
 # The autopilot that records the capture scripts in reef/captures (Linux),

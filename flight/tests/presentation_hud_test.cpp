@@ -192,7 +192,8 @@ TEST_F(PresentationTest, RingMarkerLabelShowsTheTruncatedDistance) {
   put_next_ring(0.0f, 0.0f, 1.0f);
   plane.pos = Vec3{0.0f, -99.9f, 1.0f};
   draw_hud();
-  const TextRun* label = find_text(frame_texts(), "99M", WARM);
+  const std::vector<TextRun> texts = frame_texts();
+  const TextRun* label = find_text(texts, "99M", WARM);
   ASSERT_NE(nullptr, label);
   EXPECT_NEAR(340.0f, label->y, 1e-3f);
   EXPECT_NEAR(0.6f, label->size, 1e-5f);

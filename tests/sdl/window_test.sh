@@ -17,7 +17,7 @@ need import imagemagick
 
 # No display: the start-up failure, on the error stream as no box can show.
 env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 timeout -k 5 20 "$TESTCARD" \
-  >"$WORK/nodisplay.log" 2>&1
+  </dev/null >"$WORK/nodisplay.log" 2>&1
 RC=$?
 [ "$RC" -eq 1 ] || fail "without a display the exit code is $RC, not 1"
 grep -q "is not available" "$WORK/nodisplay.log" ||
