@@ -248,10 +248,12 @@ void platform_pump_messages() {
   display_check();
 }
 
-// A message box needs a display; without one the text goes to the error
-// stream instead, so a failed start is never silent.
+// A message box needs a display. Without a window SDL would try helper
+// programs (it forks, which can hang a threaded process), so then the text
+// goes to the error stream instead; a failed start is never silent.
 void platform_message_box(const char* text, const char* caption) {
-  if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption, text, sdl.window) != 0) {
+  if (sdl.window == nullptr ||
+      SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption, text, sdl.window) != 0) {
     std::fprintf(stderr, "%s: %s\n", caption, text);
   }
 }
