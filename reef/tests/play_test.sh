@@ -28,6 +28,7 @@ for tool in Xvfb xdotool import convert compare ${RUNNER:+wine wineserver}; do
   command -v "$tool" >/dev/null 2>&1 || { echo "play_test: $tool is not installed" >&2; exit 2; }
 done
 mkdir -p "$WORK"
+WORK=$(cd "$WORK" && pwd)  # Wine wants an absolute prefix path
 
 fail() {
   echo "FAIL: $*" >&2
