@@ -271,16 +271,36 @@ TEST_F(RoundTest, FishWobbleTurnAndStayInTheWater) {
 TEST_F(RoundTest, FishLeaveBeyondThreeSizesOut) {
   struct Case {
     float x;
+    float vx;
     bool stays;
   };
-  // Size 20: freed left of -120 or right of 1400.
-  const Case cases[] = {
-      {-120.5f, false}, {-119.5f, true}, {1400.5f, false}, {1399.5f, true}, {1340.0f, true}};
+  // Size 20: freed left of -120 or right of 1400 unless still swimming in.
+  const Case cases[] = {{-120.5f, 0.0f, false},   {-119.5f, 0.0f, true},  {1400.5f, 0.0f, false},
+                        {1399.5f, 0.0f, true},    {1340.0f, 0.0f, true},  {-120.5f, -50.0f, false},
+                        {1400.5f, 50.0f, false},  {-300.0f, 50.0f, true}, {1580.0f, -50.0f, true}};
   for (const Case& c : cases) {
-    put_fish(0, c.x, 300.0f, 20.0f);
+    put_fish(0, c.x, 300.0f, 20.0f).vx = c.vx;
     update_world(FIXED_STEP, false);
-    EXPECT_EQ(fish[0].active != 0, c.stays) << c.x;
+    EXPECT_EQ(fish[0].active != 0, c.stays) << c.x << " " << c.vx;
   }
+}
+
+TEST_F(RoundTest, BiggerFishParkedAtARoundStartSwimIn) {
+  // A round start parks the fish bigger than the player far off either
+  // side; they are on their way in and must not count as leaving.
+  int parked = 0;
+  for (int seed = 1; seed <= 50 && parked < 10; ++seed) {
+    rng_state.store((uint32_t)seed * 2654435761u);
+    reset_round();
+    update_world(FIXED_STEP, false);
+    for (int i = 0; i < FISH_CAPACITY; ++i) {
+      if (fish[i].size > 14.0f && (fish[i].x < -250.0f || fish[i].x > 1530.0f)) {
+        ++parked;
+        EXPECT_TRUE(fish[i].active) << "seed " << seed << " slot " << i;
+      }
+    }
+  }
+  EXPECT_GT(parked, 0);
 }
 
 // ---------------------------------------------------------------------------
