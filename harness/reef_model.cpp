@@ -184,10 +184,11 @@ static void check_fish() {
       harness_fail("fish %d cruising velocity (%g, %g)", i, (double)f.vx, (double)f.vy);
     }
     if (!between(f.y, 70.0f, 680.0f)) harness_fail("fish %d at y = %g", i, (double)f.y);
-    // Inside the leaving bounds, or parked further out by the round reset
-    // (which the first step of the round then frees).
-    const bool parked = f.x == -300.0f || f.x == 1580.0f;
-    if (!parked && !between(f.x, -3.0f * f.size - 60.0f, 1340.0f + 3.0f * f.size)) {
+    // Inside the leaving bounds, or further out but swimming in (the bigger
+    // fish a round start parks at -300 or 1580), and never beyond those.
+    const bool swimming_in = (f.x < 0.0f && f.vx > 0.0f) || (f.x > 1280.0f && f.vx < 0.0f);
+    const bool inside = between(f.x, -3.0f * f.size - 60.0f, 1340.0f + 3.0f * f.size);
+    if (!(inside || (swimming_in && between(f.x, -300.0f, 1580.0f)))) {
       harness_fail("fish %d of size %g at x = %g, beyond the edges it leaves by", i, (double)f.size,
                    (double)f.x);
     }

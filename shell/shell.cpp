@@ -25,8 +25,11 @@ uint32_t rng_next() {
 float rand01() { return (float)(rng_next() >> 8) * (1.0f / 16777216.0f); }
 
 void rng_seed(uint32_t tick_count) {
-  rng_state.store(rng_state.load(std::memory_order_relaxed) ^ (tick_count * 0x9E3779B1u),
-                  std::memory_order_relaxed);
+  uint32_t x = rng_state.load(std::memory_order_relaxed) ^ (tick_count * 0x9E3779B1u);
+  // xorshift never leaves 0: the one tick count in 2^32 that cancels the
+  // start value would leave a generator that draws nothing but zeros.
+  if (x == 0) x = RNG_INITIAL;
+  rng_state.store(x, std::memory_order_relaxed);
 }
 
 Color mix_color(Color a, Color b, float t) {
