@@ -58,11 +58,11 @@ const CueSpec CUES[CUE_NAME_COUNT] = {
 };
 
 float midi_frequency(int note) {
-  return 440.0f * std::pow(2.0f, (float)(note - 69) / 12.0f);
+  return 440.0f * sound_pow(2.0f, (float)(note - 69) / 12.0f);
 }
 
 float ring_chime_pitch(int ring_index) {
-  return 440.0f * std::pow(2.0f, (float)(2 * (ring_index % 8) + 3) / 12.0f);
+  return 440.0f * sound_pow(2.0f, (float)(2 * (ring_index % 8) + 3) / 12.0f);
 }
 
 static void play_tones(const CueSpec& cue, float pitch, float extra_delay) {
@@ -113,7 +113,7 @@ void flight_music(float* mix, int count) {
         m.lead_time = SAMPLE_STEP;
       } else if (m.lead_time < 1.2f) {
         float attack = 400.0f * m.lead_time;
-        amplitude = 0.045f * (attack < 1.0f ? attack : 1.0f) * std::exp(-5.0f * m.lead_time);
+        amplitude = 0.045f * (attack < 1.0f ? attack : 1.0f) * sound_exp(-5.0f * m.lead_time);
         m.lead_time += SAMPLE_STEP;
       } else {
         sounding = false;
@@ -125,8 +125,8 @@ void flight_music(float* mix, int count) {
 
       int bass_note = BASS[(m.note_index / 4) % BASS_LENGTH];
       m.bass_phase = frac(m.bass_phase + midi_frequency(bass_note) / (float)SAMPLE_RATE);
-      float swell = 0.6f + 0.4f * std::exp(-3.0f * (float)std::fmod(t, 1.2));
-      s += std::sin(FLIGHT_TWO_PI * m.bass_phase) * 0.035f * swell;
+      float swell = 0.6f + 0.4f * sound_exp(-3.0f * (float)std::fmod(t, 1.2));
+      s += sound_sin(FLIGHT_TWO_PI * m.bass_phase) * 0.035f * swell;
     }
 
     mix[i] += s;

@@ -36,7 +36,7 @@ static const double SAMPLE_DT = 1.0 / 22050.0;
 static const double LEAD_LENGTH = 1.6;
 
 float note_frequency(int32_t note) {
-  return 440.0f * std::pow(2.0f, (float)(note - 69) / 12.0f);
+  return 440.0f * sound_pow(2.0f, (float)(note - 69) / 12.0f);
 }
 
 // The pad sounds one octave below the note: 440 x 2^((n - 81) / 12) Hz,
@@ -48,7 +48,7 @@ static PadFrequencies make_pad_frequencies() {
   PadFrequencies p;
   for (int c = 0; c < 4; c++) {
     for (int k = 0; k < 3; k++) {
-      p.hz[c][k] = 440.0f * std::pow(2.0f, (float)(CHORD_NOTES[c][k] - 81) / 12.0f);
+      p.hz[c][k] = 440.0f * sound_pow(2.0f, (float)(CHORD_NOTES[c][k] - 81) / 12.0f);
     }
   }
   return p;
@@ -91,9 +91,10 @@ void reef_music(float* mix, int count) {
       float f = chord[k];
       pad_phase[k][0] = wrap_phase(pad_phase[k][0] + f * 4.5215416e-05f);
       pad_phase[k][1] = wrap_phase(pad_phase[k][1] + f * 4.548753e-05f);
-      pad += 0.035f * (std::sin(TWO_PI_F * pad_phase[k][0]) + std::sin(TWO_PI_F * pad_phase[k][1]));
+      pad +=
+          0.035f * (sound_sin(TWO_PI_F * pad_phase[k][0]) + sound_sin(TWO_PI_F * pad_phase[k][1]));
     }
-    pad *= 0.6f + 0.4f * (float)std::sin(0.5 * t);
+    pad *= 0.6f + 0.4f * (float)sound_sin(0.5 * t);
 
     float lead = 0.0f;
     if (t >= next && mood != MOOD_SWALLOWED) {
@@ -108,11 +109,12 @@ void reef_music(float* mix, int count) {
       phase += freq * SAMPLE_DT;
       phase -= std::floor(phase);
     } else if (age < LEAD_LENGTH) {
-      double env = std::fmin(1.0, 200.0 * age) * 0.09 * std::exp(-3.2 * age);
+      double env = std::fmin(1.0, 200.0 * age) * 0.09 * sound_exp(-3.2 * age);
       age += SAMPLE_DT;
       phase += freq * SAMPLE_DT;
       phase -= std::floor(phase);
-      lead = (float)(env * (std::sin(TWO_PI_D * phase) + 0.25 * std::sin(2.0 * TWO_PI_D * phase)));
+      lead =
+          (float)(env * (sound_sin(TWO_PI_D * phase) + 0.25 * sound_sin(2.0 * TWO_PI_D * phase)));
     }
 
     mix[i] += echo_sample(pad + lead);

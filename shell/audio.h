@@ -46,6 +46,15 @@ void play_tone(int waveform, float freq_start, float freq_end, float duration, f
 // Mixes one block of BLOCK_SAMPLES samples into out.
 void mix_block(int16_t* out);
 
+// sin, exp and pow for everything that makes sound (the mixer, the games'
+// music and cues): the same bits from every C library and compiler, so that
+// a run's sound is the same samples on every platform (shell/sound_math.cpp).
+float sound_sin(float x);
+double sound_sin(double x);
+float sound_exp(float x);
+double sound_exp(double x);
+float sound_pow(float x, float y);
+
 // The output thread's body: open, prime four blocks, refill finished ones in
 // index order until shell_running falls, then reset and close. Returns 0.
 int audio_thread_main();

@@ -60,7 +60,7 @@ static bool mix_voice(Voice& v, uint32_t& x) {
       v.active = 0;
       break;
     }
-    const float f = v.freq_start * std::pow(v.freq_end / v.freq_start, p);
+    const float f = v.freq_start * sound_pow(v.freq_end / v.freq_start, p);
     v.phase = v.phase + f * SAMPLE_STEP;
     v.phase = v.phase - std::floor(v.phase);
     float w;
@@ -72,7 +72,7 @@ static bool mix_voice(Voice& v, uint32_t& x) {
         w = 4.0f * std::fabs(v.phase - 0.5f) - 1.0f;
         break;
       case WAVE_SINE:
-        w = std::sin(TWO_PI * v.phase);
+        w = sound_sin(TWO_PI * v.phase);
         break;
       default: {
         x ^= x << 13;
