@@ -1,28 +1,33 @@
 // The capture run: the game's start-up as shell_run has it (the tick count
-// replaced by --seed, the window by the headless one, the device by the EGL
-// one), then one pass per fixed step: the script's messages for that step
+// replaced by --seed, the window by the headless one, the device by the
+// capture device of the build: OpenGL on EGL, or Direct3D 9 on a hidden
+// window), then one pass per fixed step: the script's messages for that step
 // through the shell's own message rules, shell_step, the sound blocks that
 // game time has paid for through mix_block, and a frame through shell_frame.
 // Nothing waits for real time, so the same seed and script give the same
-// frames and sound, byte for byte.
+// frames and sound, byte for byte, and the same sound on every device.
 #include "tools/capture/capture_run.h"
 
-#include <stb/stb_image_write.h>
-#include <sys/stat.h>
+// The PNG writer, compiled here so that every build writes its frames with
+// the same code.
+#define STB_IMAGE_WRITE_STATIC
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb_image_write.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "shell/audio.h"
 #include "shell/platform/headless/headless.h"
-#include "shell/platform/sdl/gl_renderer.h"
 #include "shell/renderer.h"
 #include "shell/shell.h"
+#include "tools/capture/capture_device.h"
 #include "tools/capture/capture_parse.h"
-#include "tools/capture/egl_device.h"
 
 // Steps per second and samples per block: a block of sound is due for every
 // BLOCK_SAMPLES / SAMPLE_RATE seconds of game time.
@@ -31,6 +36,7 @@ static const long long WAV_HEADER_BYTES = 44;
 
 struct CaptureRun {
   const char* program;
+  char program_name[128];
   CaptureOptions options;
   std::vector<ScriptCommand> script;
   size_t next_command;
@@ -42,6 +48,27 @@ struct CaptureRun {
   uint8_t block_bytes[BLOCK_SAMPLES * 2];
 };
 static CaptureRun run;
+
+// The program's name as messages give it: without its folder (either kind
+// of slash) or a Windows ".exe", so that every build words them alike.
+static void set_program_name(const char* argv0) {
+  const char* name = argv0;
+  for (const char* p = argv0; *p != '\0'; ++p) {
+    if (*p == '/' || *p == '\\') name = p + 1;
+  }
+  size_t len = std::strlen(name);
+  if (len > 4 &&
+      (std::strcmp(name + len - 4, ".exe") == 0 || std::strcmp(name + len - 4, ".EXE") == 0)) {
+    len -= 4;
+  }
+  if (len == 0 || len >= sizeof run.program_name) {
+    std::snprintf(run.program_name, sizeof run.program_name, "capture");
+  } else {
+    std::memcpy(run.program_name, name, len);
+    run.program_name[len] = '\0';
+  }
+  run.program = run.program_name;
+}
 
 static void fail(const char* what, const char* detail) {
   std::fprintf(stderr, "%s: %s%s%s\n", run.program, what, detail[0] != '\0' ? ": " : "", detail);
@@ -98,7 +125,11 @@ static bool mix_due_blocks(long long steps) {
 static bool write_frame(const char* path) {
   const int w = run.options.width;
   const int h = run.options.height;
-  gl_read_pixels_rgb(w, h, run.pixels.data());
+  if (!capture_device_read_rgb(w, h, run.pixels.data())) {
+    const std::string what = std::string("cannot read the frame for ") + path;
+    fail(what.c_str(), capture_device_error());
+    return false;
+  }
   if (stbi_write_png(path, w, h, 3, run.pixels.data(), w * 3) == 0) {
     fail("cannot write the frame to", path);
     return false;
@@ -107,15 +138,16 @@ static bool write_frame(const char* path) {
 }
 
 static bool make_directory(const char* path) {
-  struct stat st;
-  if (stat(path, &st) == 0) {
-    if (S_ISDIR(st.st_mode)) return true;
+  std::error_code error;
+  const std::filesystem::file_status status = std::filesystem::status(path, error);
+  if (std::filesystem::exists(status)) {
+    if (std::filesystem::is_directory(status)) return true;
     fail("not a directory", path);
     return false;
   }
-  if (mkdir(path, 0777) != 0) {
+  if (!std::filesystem::create_directory(path, error)) {
     const std::string what = std::string("cannot create the directory ") + path;
-    fail(what.c_str(), std::strerror(errno));
+    fail(what.c_str(), error ? error.message().c_str() : "unknown error");
     return false;
   }
   return true;
@@ -228,9 +260,14 @@ static int start_machine() {
   rng_state.store(RNG_INITIAL, std::memory_order_relaxed);
   rng_seed(o.seed);
   platform_window_create(game_caption, o.width, o.height);
+  if (!capture_device_prepare(o.width, o.height)) {
+    const std::string what = std::string("cannot prepare the ") + capture_device_name() + " device";
+    fail(what.c_str(), capture_device_error());
+    return 1;
+  }
   if (!shell_create_device(game_caption)) {
     const char* text = headless.message_boxes.empty() ? "no device" : headless.message_boxes.back();
-    fail(text, egl_device_error());
+    fail(text, capture_device_error());
     return 1;
   }
   build_atlas();
@@ -268,9 +305,7 @@ static int run_steps() {
 }
 
 int capture_main(int argc, const char* const* argv) {
-  run.program = argc > 0 ? argv[0] : "capture";
-  const char* slash = std::strrchr(run.program, '/');
-  if (slash != nullptr) run.program = slash + 1;
+  set_program_name(argc > 0 ? argv[0] : "capture");
 
   char error[320];
   if (!parse_capture_args(argc, argv, &run.options, error, sizeof error)) {

@@ -1,7 +1,8 @@
 // The capture tool: one game on a fixed seed, an input script, a number of
-// fixed steps; out come frames rendered by the OpenGL path as PNG and the
-// sound of the run as WAV. Every game's capture program is this code linked
-// with that game's library.
+// fixed steps; out come frames rendered by the build's renderer (OpenGL on
+// Linux, Direct3D 9 on Windows; see capture_device.h) as PNG and the sound
+// of the run as WAV. Every game's capture program is this code linked with
+// that game's library.
 #pragma once
 
 // The whole program: parses the arguments, runs, writes. Returns the exit

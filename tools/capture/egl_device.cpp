@@ -23,6 +23,7 @@
 
 #include "shell/platform.h"
 #include "shell/platform/sdl/gl_renderer.h"
+#include "tools/capture/capture_device.h"
 
 struct EglDevice {
   bool use_gles;
@@ -36,6 +37,31 @@ void egl_device_use_gles(bool gles) {
   egl.use_gles = gles;
 }
 const char* egl_device_error() {
+  return egl.error;
+}
+
+const char* capture_device_name() {
+  return egl.use_gles ? "OpenGL ES on EGL" : "OpenGL on EGL";
+}
+
+// The context needs no window: nothing to make before the device.
+bool capture_device_prepare(int w, int h) {
+  (void)w;
+  (void)h;
+  egl.error[0] = '\0';
+  return true;
+}
+
+bool capture_device_read_rgb(int w, int h, uint8_t* rgb) {
+  if (egl.context == EGL_NO_CONTEXT) {
+    std::snprintf(egl.error, sizeof egl.error, "no device to read the frame from");
+    return false;
+  }
+  gl_read_pixels_rgb(w, h, rgb);
+  return true;
+}
+
+const char* capture_device_error() {
   return egl.error;
 }
 

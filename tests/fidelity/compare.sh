@@ -1,0 +1,229 @@
+#!/usr/bin/env bash
+# Fidelity across backends: the reef game's capture tool built for Linux
+# (the OpenGL renderer on an EGL surfaceless context) and for Windows (the
+# Direct3D 9 renderer, run under Wine on a virtual X display, its back
+# buffer read with GetRenderTargetData) play the same scripted scenes with
+# the same seed. For each scene:
+#   - the frames agree on at least 99.5 % of their pixels within 8/255 on
+#     every channel (frame_compare);
+#   - the WAVs of the whole run are the same file, byte for byte.
+# Scenes (reef/captures, seed and steps from each script's header): the
+# title screen, a round in play (with frames every 1000 steps along the
+# way) and the pause panel. Both builds must also refuse a bad script line
+# with the same message and exit code 2 (one parser).
+#
+# Usage: tests/fidelity/compare.sh [LINUX_BUILD [WINDOWS_BUILD]]
+#   LINUX_BUILD    default build/linux: tools/capture/marivell_capture and
+#                  tools/capture/frame_compare
+#   WINDOWS_BUILD  default build/windows: tools/capture/marivell_capture.exe
+# Environment: FIDELITY_KEEP=DIR keeps the frames, WAVs and logs in DIR.
+# Needs: wine (64-bit), wineserver, Xvfb, timeout, cmp. Exit code 0 when
+# every check holds, 1 when one fails, 2 when it cannot run. Bounded to 480
+# seconds (about 60 here).
+set -u
+
+if [ -z "${FIDELITY_BOUNDED:-}" ]; then
+  export FIDELITY_BOUNDED=1
+  exec timeout -k 10 480 "$0" "$@"
+fi
+
+if [ $# -gt 2 ] || [ "${1:-}" = "-h" ] || [ "${1:-}" = "--help" ]; then
+  echo "usage: $0 [LINUX_BUILD [WINDOWS_BUILD]]" >&2
+  exit 2
+fi
+HERE=$(cd "$(dirname "$0")" && pwd)
+ROOT=$(cd "$HERE/../.." && pwd)
+cannot() {
+  echo "fidelity: $*" >&2
+  exit 2
+}
+[ -d "${1:-build/linux}" ] || cannot "Linux build '${1:-build/linux}' not found (cmake --preset linux && cmake --build --preset linux)"
+[ -d "${2:-build/windows}" ] || cannot "Windows build '${2:-build/windows}' not found (cmake --preset windows && cmake --build --preset windows)"
+LINUX=$(cd "${1:-build/linux}" && pwd)
+WINDOWS=$(cd "${2:-build/windows}" && pwd)
+GL_CAPTURE=$LINUX/tools/capture/marivell_capture
+COMPARE=$LINUX/tools/capture/frame_compare
+D3D9_CAPTURE=$WINDOWS/tools/capture/marivell_capture.exe
+for f in "$GL_CAPTURE" "$COMPARE"; do
+  [ -x "$f" ] || cannot "'$f' not found; build the Linux tools first (cmake --build --preset linux)"
+done
+[ -f "$D3D9_CAPTURE" ] || cannot "'$D3D9_CAPTURE' not found; build the Windows tools first (cmake --build --preset windows)"
+for tool in wine wineserver Xvfb timeout cmp; do
+  command -v "$tool" >/dev/null 2>&1 || cannot "'$tool' is not installed"
+done
+
+WORK=$(mktemp -d /tmp/halvok-fidelity.XXXXXX)
+XVFB_PID=
+# shellcheck disable=SC2317  # run by the trap
+cleanup() {
+  if [ -d "$WORK/prefix" ]; then WINEPREFIX=$WORK/prefix wineserver -k 2>/dev/null; fi
+  if [ -n "$XVFB_PID" ]; then
+    kill "$XVFB_PID" 2>/dev/null
+    wait "$XVFB_PID" 2>/dev/null
+  fi
+  if [ -n "${FIDELITY_KEEP:-}" ]; then
+    mkdir -p "$FIDELITY_KEEP" && cp -r "$WORK"/out "$WORK"/*.log "$FIDELITY_KEEP"/ 2>/dev/null
+  fi
+  rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+FAILURES=0
+pass() { echo "  ok    $*"; }
+fail() {
+  echo "  FAIL  $*"
+  FAILURES=$((FAILURES + 1))
+}
+
+# ---------------------------------------------------------------------------
+# The virtual display and the Wine prefix (Direct3D 9 under Wine draws
+# through the X server's OpenGL, so even a window never shown needs one).
+
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
+XVFB_PID=$!
+for _ in $(seq 100); do
+  [ -s "$WORK/display" ] && break
+  sleep 0.1
+done
+[ -s "$WORK/display" ] || cannot "Xvfb did not start: $(cat "$WORK/xvfb.log")"
+DISPLAY=":$(head -n1 "$WORK/display")"
+export DISPLAY
+export WINEPREFIX=$WORK/prefix
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="
+export WINEARCH=win64
+
+echo "wine prefix"
+# With no window manager, Wine's windows must be unmanaged, or their
+# teardown stalls.
+if ! timeout 120 wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f \
+  >"$WORK/prefix.log" 2>&1; then
+  cat "$WORK/prefix.log" >&2
+  cannot "could not create the Wine prefix"
+fi
+timeout 60 wineserver -w
+pass "prefix ready on display $DISPLAY"
+
+# Both programs run in the work directory on the same relative paths, so
+# that Wine needs no translation of them.
+mkdir -p "$WORK/out"
+cd "$WORK" || cannot "cannot enter $WORK"
+
+# capture BACKEND ARGS...: one run of the backend's capture tool (gl or
+# d3d9), its messages in out/BACKEND.log; the exit code is the tool's.
+capture() {
+  local backend=$1
+  shift
+  if [ "$backend" = gl ]; then
+    env -u DISPLAY timeout -k 5 180 "$GL_CAPTURE" "$@" >>"out/gl.log" 2>&1
+  else
+    timeout -k 5 180 wine "$D3D9_CAPTURE" "$@" >>"out/d3d9.log" 2>&1
+  fi
+}
+
+# compare_frames LABEL A.png B.png: the agreement figure, and the check.
+compare_frames() {
+  local figure
+  if figure=$("$COMPARE" "$2" "$3" --tolerance 8 --min-share 99.5 2>&1); then
+    pass "$1: $figure"
+  else
+    fail "$1: $figure"
+  fi
+}
+
+# compare_wavs LABEL A.wav B.wav: the same file, byte for byte; otherwise
+# how many 16-bit samples differ and where the first one is.
+compare_wavs() {
+  local size diffs first
+  size=$(stat -c %s "$2")
+  if cmp -s "$2" "$3"; then
+    pass "$1: WAVs identical ($(((size - 44) / 2)) samples)"
+    return
+  fi
+  if [ "$size" != "$(stat -c %s "$3")" ]; then
+    fail "$1: WAVs differ in length ($size and $(stat -c %s "$3") bytes)"
+    return
+  fi
+  # cmp -l lists each differing byte as "OFFSET A B" (1-based, octal values).
+  diffs=$(cmp -l "$2" "$3" | awk '{ s[int(($1 - 45) / 2)] = 1 } END { print length(s) }')
+  first=$(cmp -l "$2" "$3" | awk 'NR == 1 { print int(($1 - 45) / 2) }')
+  fail "$1: WAVs differ in $diffs of $(((size - 44) / 2)) samples (the first at sample $first)"
+}
+
+# ---------------------------------------------------------------------------
+# One parser: a bad script line is refused by both builds alike.
+
+echo "bad input"
+printf '0 press RETURN\n5 down LEFTT\n' >bad.txt
+capture gl --steps 10 --script bad.txt
+gl_code=$?
+capture d3d9 --steps 10 --script bad.txt
+d3d9_code=$?
+gl_message=$(grep -a 'LEFTT' out/gl.log | tr -d '\r')
+d3d9_message=$(grep -a 'LEFTT' out/d3d9.log | tr -d '\r')
+if [ "$gl_code" = 2 ] && [ "$d3d9_code" = 2 ] && [ -n "$gl_message" ] &&
+  [ "$gl_message" = "$d3d9_message" ]; then
+  pass "both refuse line 2 with exit code 2: $gl_message"
+else
+  fail "a bad line: OpenGL build exit $gl_code '$gl_message', Direct3D 9 build exit $d3d9_code '$d3d9_message'"
+fi
+
+# ---------------------------------------------------------------------------
+# The scenes.
+
+# scene NAME [EVERY [SIZE]]: renders reef/captures/NAME.txt on both
+# backends with the seed and steps of its header, and compares the final
+# frames, the frames every EVERY steps (0: none) and the WAVs; SIZE (WxH)
+# instead of the default 1280x720.
+scene() {
+  local name=$1 every=${2:-0} size=${3:-} script line seed steps backend label
+  script=$ROOT/reef/captures/$name.txt
+  line=$(grep -m1 '^# marivell_capture ' "$script")
+  seed=$(sed -n 's/.*--seed \([0-9]*\).*/\1/p' <<<"$line")
+  steps=$(sed -n 's/.*--steps \([0-9]*\).*/\1/p' <<<"$line")
+  if [ -z "$seed" ] || [ -z "$steps" ]; then
+    fail "$name: $script has no '# marivell_capture --seed N --steps N' line"
+    return
+  fi
+  label=$name${size:+-$size}
+  echo "$label (seed $seed, $steps steps${size:+, $size pixels})"
+  cp "$script" "$name.txt"
+  for backend in gl d3d9; do
+    local extra=()
+    [ "$every" -gt 0 ] && extra+=(--every "$every" --png-dir "out/$label-$backend")
+    [ -n "$size" ] && extra+=(--size "$size")
+    local start=$SECONDS code
+    capture "$backend" --seed "$seed" --steps "$steps" --script "$name.txt" \
+      --png "out/$label-$backend.png" --wav "out/$label-$backend.wav" "${extra[@]}"
+    code=$?
+    if [ "$code" -ne 0 ]; then
+      fail "$name: the $backend capture failed (exit $code): $(tail -n 3 "out/$backend.log" | tr -d '\r')"
+      return
+    fi
+    echo "        $backend capture: $((SECONDS - start)) s"
+  done
+  compare_frames "$label, step $steps" "out/$label-d3d9.png" "out/$label-gl.png"
+  if [ "$every" -gt 0 ]; then
+    local k
+    for ((k = every; k <= steps; k += every)); do
+      local f
+      f=$(printf 'step_%06d.png' "$k")
+      compare_frames "$label, step $k" "out/$label-d3d9/$f" "out/$label-gl/$f"
+    done
+  fi
+  compare_wavs "$label" "out/$label-d3d9.wav" "out/$label-gl.wav"
+}
+
+scene title
+scene round_danger 1000
+scene pause
+# An odd width and a canvas letterboxed at a fractional offset: the
+# viewports' rounding and the back buffer's row pitch.
+scene title 0 1001x700
+
+if [ "$FAILURES" -eq 0 ]; then
+  echo "fidelity: all checks passed"
+  exit 0
+fi
+echo "fidelity: $FAILURES check(s) failed"
+exit 1
