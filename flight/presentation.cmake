@@ -1,7 +1,11 @@
 # The flight presentation (included by flight/CMakeLists.txt after the
 # `flight` library is defined): the camera matrices, the world pass and the
 # HUD join the library, their tests get a program of their own, and
-# `orivane` is the library on the native platform.
+# `orivane` is the library on the native platform. Beside them: the world's
+# 3D path proved on the OpenGL renderer (flight_gl_tests, and the Windows
+# backend's still scene as a capture program for the frame-for-frame
+# comparison with Direct3D 9), the autopilot that records the capture
+# scripts, and a short played flight on a virtual display.
 #
 # The window caption, flight/caption.cpp, is part of the library: whatever
 # program names the caption (a platform's entry, the capture tool) also
@@ -25,26 +29,75 @@ if(HALVOK_TESTS AND NOT CMAKE_CROSSCOMPILING)
   gtest_discover_tests(flight_presentation_tests TEST_PREFIX "flight.")
 endif()
 
+# The world's 3D services on the OpenGL renderer, read back from the capture
+# tool's EGL device (tools/capture, defined later; the names resolve when
+# the build is generated) on OpenGL 3.3 core and OpenGL ES 3.0. The game's
+# hooks are reached through the shell only, so its library comes once more
+# after the shell's.
+if(HALVOK_TESTS AND NOT CMAKE_CROSSCOMPILING AND TARGET shell_gl)
+  add_executable(flight_gl_tests ${FLIGHT_DIR}/tests/gl_render3d_test.cpp)
+  target_link_libraries(flight_gl_tests PRIVATE flight capture_support GTest::gtest_main
+    $<TARGET_FILE:shell> $<TARGET_FILE:flight>)
+  gtest_discover_tests(flight_gl_tests TEST_PREFIX "flight_gl." DISCOVERY_TIMEOUT 60)
+endif()
+
+# The Windows backend's still 3D scene (tests/win32/win32_scene_probe.cpp)
+# as a capture program drawn by the OpenGL renderer, to hold against the
+# Direct3D 9 frame of the very same scene under Wine
+# (flight/tests/cross_backend_3d.sh). The probe's own main() is renamed out
+# of the way; the capture tool's runs it, as halvok_add_capture does.
+if(NOT CMAKE_CROSSCOMPILING AND TARGET shell_gl)
+  add_library(scene_probe_game STATIC ${PROJECT_SOURCE_DIR}/tests/win32/win32_scene_probe.cpp)
+  target_compile_definitions(scene_probe_game PRIVATE main=scene_probe_own_main)
+  target_link_libraries(scene_probe_game PUBLIC shell)
+  add_executable(scene_probe_capture $<TARGET_OBJECTS:capture_entry>)
+  target_link_libraries(scene_probe_capture PRIVATE capture_run scene_probe_game capture_run
+    $<TARGET_FILE:shell> $<TARGET_FILE:scene_probe_game>)
+endif()
+
 # The program: the platform's entry (WinMain, or main on SDL) comes in as
 # an object of the program itself.
 if(TARGET shell_win32)
   add_executable(orivane WIN32 $<TARGET_OBJECTS:shell_win32_entry>)
   target_link_libraries(orivane PRIVATE flight shell_win32)
 elseif(TARGET shell_sdl)
-  # Until the SDL backend carries the 3D services the program cannot link;
-  # it is left out (with a note) rather than breaking the whole build.
-  file(GLOB FLIGHT_SDL_SOURCES ${PROJECT_SOURCE_DIR}/shell/platform/sdl/*.cpp)
-  set(FLIGHT_SDL_HAS_3D FALSE)
-  foreach(f ${FLIGHT_SDL_SOURCES})
-    file(STRINGS ${f} FLIGHT_SDL_3D REGEX "^void platform_draw_world_triangles\\(")
-    if(FLIGHT_SDL_3D)
-      set(FLIGHT_SDL_HAS_3D TRUE)
-    endif()
-  endforeach()
-  if(FLIGHT_SDL_HAS_3D)
-    add_executable(orivane $<TARGET_OBJECTS:shell_sdl_entry>)
-    target_link_libraries(orivane PRIVATE flight shell_sdl)
-  else()
-    message(STATUS "orivane: the SDL backend has no 3D services yet; not built")
+  add_executable(orivane $<TARGET_OBJECTS:shell_sdl_entry>)
+  target_link_libraries(orivane PRIVATE flight shell_sdl)
+endif()
+
+# The autopilot that records the capture scripts in flight/captures (Linux),
+# and the check that each script still flies its scene with today's world.
+if(NOT CMAKE_CROSSCOMPILING AND NOT WIN32)
+  add_executable(flight_autopilot ${FLIGHT_DIR}/captures/autopilot.cpp)
+  target_link_libraries(flight_autopilot PRIVATE flight shell_headless)
+  # A check of the recorded rounds, not of memory: sanitizer builds skip
+  # it (replaying the long rounds there outlasts any sensible time-out).
+  if(HALVOK_TESTS AND NOT HALVOK_SANITIZE)
+    add_test(NAME flight_captures.current
+      COMMAND bash ${FLIGHT_DIR}/captures/check $<TARGET_FILE:flight_autopilot>)
+    set_tests_properties(flight_captures.current PROPERTIES TIMEOUT 120)
   endif()
+endif()
+
+# A short flight through real key presses on a virtual X display: take-off,
+# climb and turn, boost, pause, fly on, Alt+F4 with exit code 0. The Windows
+# build runs the same script under Wine:
+#   flight/tests/play_test.sh build/windows/flight/orivane.exe WORKDIR wine
+if(HALVOK_TESTS AND NOT CMAKE_CROSSCOMPILING AND TARGET orivane)
+  add_test(NAME flight_play.sdl
+    COMMAND bash ${FLIGHT_DIR}/tests/play_test.sh $<TARGET_FILE:orivane>
+      ${CMAKE_CURRENT_BINARY_DIR}/play)
+  # Sanitizer builds: SDL keeps its D-Bus connection until the process ends.
+  set_tests_properties(flight_play.sdl PROPERTIES TIMEOUT 120 ENVIRONMENT
+    "LP_NUM_THREADS=2;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/sdl/lsan.supp")
+endif()
+
+# Direct3D 9 against OpenGL, frame for frame, when a Windows build is at
+# hand (-DHALVOK_WINDOWS_BUILD=build/windows); needs wine as well.
+set(HALVOK_WINDOWS_BUILD "" CACHE PATH "Windows build tree to compare 3D frames with")
+if(HALVOK_TESTS AND NOT CMAKE_CROSSCOMPILING AND HALVOK_WINDOWS_BUILD AND TARGET scene_probe_capture)
+  add_test(NAME flight_cross_backend_3d
+    COMMAND bash ${FLIGHT_DIR}/tests/cross_backend_3d.sh ${HALVOK_WINDOWS_BUILD}
+      ${PROJECT_BINARY_DIR} ${CMAKE_CURRENT_BINARY_DIR}/cross_backend_3d)
+  set_tests_properties(flight_cross_backend_3d PROPERTIES TIMEOUT 1800)
 endif()

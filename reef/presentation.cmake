@@ -56,7 +56,9 @@ endif()
 if(NOT CMAKE_CROSSCOMPILING AND NOT WIN32)
   add_executable(reef_autopilot ${REEF_DIR}/captures/autopilot.cpp)
   target_link_libraries(reef_autopilot PRIVATE reef shell_headless)
-  if(HALVOK_TESTS)
+  # A check of the recorded rounds, not of memory: sanitizer builds skip
+  # it (replaying the long rounds there outlasts any sensible time-out).
+  if(HALVOK_TESTS AND NOT HALVOK_SANITIZE)
     add_test(NAME reef_captures.current
       COMMAND bash ${REEF_DIR}/captures/check $<TARGET_FILE:reef_autopilot>)
     set_tests_properties(reef_captures.current PROPERTIES TIMEOUT 120)

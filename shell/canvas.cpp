@@ -94,6 +94,7 @@ void shell_release_device() {
     platform_texture_release();
     atlas_texture = false;
   }
+  platform_mesh_release_all();
   platform_device_release();
   platform_gfx_close();
 }

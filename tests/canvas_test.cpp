@@ -315,12 +315,13 @@ TEST_F(ShellTest, NoGraphicsApiShowsItsMessage) {
   EXPECT_STREQ(MSG_NO_DEVICE, "Could not create a Direct3D 9 device.");
 }
 
-TEST_F(ShellTest, ReleaseGoesTextureDeviceApiAndSkipsAMissingTexture) {
+TEST_F(ShellTest, ReleaseGoesTextureMeshesDeviceApiAndSkipsAMissingTexture) {
   ASSERT_TRUE(shell_create_device("Orivane"));
   build_atlas();
   headless_clear_log();
   shell_release_device();
-  std::vector<int> expected = {HCALL_TEXTURE_RELEASE, HCALL_DEVICE_RELEASE, HCALL_GFX_CLOSE};
+  std::vector<int> expected = {HCALL_TEXTURE_RELEASE, HCALL_MESH_RELEASE_ALL, HCALL_DEVICE_RELEASE,
+                               HCALL_GFX_CLOSE};
   EXPECT_EQ(call_kinds(), expected);
 
   reset_shell_state();
@@ -329,7 +330,7 @@ TEST_F(ShellTest, ReleaseGoesTextureDeviceApiAndSkipsAMissingTexture) {
   build_atlas();
   headless_clear_log();
   shell_release_device();
-  expected = {HCALL_DEVICE_RELEASE, HCALL_GFX_CLOSE};
+  expected = {HCALL_MESH_RELEASE_ALL, HCALL_DEVICE_RELEASE, HCALL_GFX_CLOSE};
   EXPECT_EQ(call_kinds(), expected);
 }
 

@@ -345,12 +345,13 @@ TEST_F(ShellTest, StartUpRunsInOrderAndShutdownReleasesInOrder) {
   EXPECT_EQ(run_seen.pumps_with_timer_period, 3);
   EXPECT_EQ(test_game.render_calls, 2);  // the third pass ended in its drain
 
-  // Shutdown: timer period ended, texture, device, API object, in that order.
+  // Shutdown: timer period ended, texture, meshes, device, API object, in
+  // that order.
   EXPECT_EQ(headless.timer_period_depth, 0);
-  ASSERT_GE(kinds.size(), 3u);
-  const std::vector<int> tail(kinds.end() - 3, kinds.end());
-  const std::vector<int> expected_tail = {HCALL_TEXTURE_RELEASE, HCALL_DEVICE_RELEASE,
-                                          HCALL_GFX_CLOSE};
+  ASSERT_GE(kinds.size(), 4u);
+  const std::vector<int> tail(kinds.end() - 4, kinds.end());
+  const std::vector<int> expected_tail = {HCALL_TEXTURE_RELEASE, HCALL_MESH_RELEASE_ALL,
+                                          HCALL_DEVICE_RELEASE, HCALL_GFX_CLOSE};
   EXPECT_EQ(tail, expected_tail);
   EXPECT_FALSE(headless.device_exists);
   EXPECT_FALSE(headless.gfx_open);

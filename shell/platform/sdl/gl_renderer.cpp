@@ -14,120 +14,22 @@
 // pixels.
 // Limits: OpenGL 3.3 core or OpenGL ES 3.0; the shader text is the same for
 // both but for its version line. The "device" has no states of its own: the
-// context's owner reports it always usable. The flight game's 3D services
-// (shell/render3d.h) are not drawn by this renderer yet.
+// context's owner reports it always usable. The 3D services of the seam
+// (shell/render3d.h) are the other half of this renderer, in
+// gl_renderer3d.cpp; both share the one state record of gl_renderer_state.h.
 // Dependencies: the OpenGL headers (GL/glcorearb.h) only; the entry points
 // come through the lookup the context's owner passes in, so the same object
 // serves a GLX, EGL or any other context and links to no GL library.
 #include "shell/platform/sdl/gl_renderer.h"
 
-#include <GL/glcorearb.h>
-
 #include <cstdio>
 #include <cstring>
 
 #include "shell/platform.h"
+#include "shell/platform/sdl/gl_renderer_state.h"
 #include "shell/renderer.h"
 
-// Every entry point the renderer calls, loaded by name ("gl" + name).
-#define GL_ENTRY_POINTS(X)                                     \
-  X(PFNGLGETSTRINGPROC, GetString)                             \
-  X(PFNGLGETERRORPROC, GetError)                               \
-  X(PFNGLENABLEPROC, Enable)                                   \
-  X(PFNGLDISABLEPROC, Disable)                                 \
-  X(PFNGLVIEWPORTPROC, Viewport)                               \
-  X(PFNGLSCISSORPROC, Scissor)                                 \
-  X(PFNGLCLEARCOLORPROC, ClearColor)                           \
-  X(PFNGLCLEARSTENCILPROC, ClearStencil)                       \
-  X(PFNGLCLEARPROC, Clear)                                     \
-  X(PFNGLCOLORMASKPROC, ColorMask)                             \
-  X(PFNGLDEPTHMASKPROC, DepthMask)                             \
-  X(PFNGLSTENCILMASKPROC, StencilMask)                         \
-  X(PFNGLBLENDFUNCPROC, BlendFunc)                             \
-  X(PFNGLBLENDEQUATIONPROC, BlendEquation)                     \
-  X(PFNGLGENTEXTURESPROC, GenTextures)                         \
-  X(PFNGLDELETETEXTURESPROC, DeleteTextures)                   \
-  X(PFNGLBINDTEXTUREPROC, BindTexture)                         \
-  X(PFNGLACTIVETEXTUREPROC, ActiveTexture)                     \
-  X(PFNGLTEXIMAGE2DPROC, TexImage2D)                           \
-  X(PFNGLTEXSUBIMAGE2DPROC, TexSubImage2D)                     \
-  X(PFNGLTEXPARAMETERIPROC, TexParameteri)                     \
-  X(PFNGLPIXELSTOREIPROC, PixelStorei)                         \
-  X(PFNGLCREATESHADERPROC, CreateShader)                       \
-  X(PFNGLSHADERSOURCEPROC, ShaderSource)                       \
-  X(PFNGLCOMPILESHADERPROC, CompileShader)                     \
-  X(PFNGLGETSHADERIVPROC, GetShaderiv)                         \
-  X(PFNGLGETSHADERINFOLOGPROC, GetShaderInfoLog)               \
-  X(PFNGLDELETESHADERPROC, DeleteShader)                       \
-  X(PFNGLCREATEPROGRAMPROC, CreateProgram)                     \
-  X(PFNGLATTACHSHADERPROC, AttachShader)                       \
-  X(PFNGLLINKPROGRAMPROC, LinkProgram)                         \
-  X(PFNGLGETPROGRAMIVPROC, GetProgramiv)                       \
-  X(PFNGLGETPROGRAMINFOLOGPROC, GetProgramInfoLog)             \
-  X(PFNGLDELETEPROGRAMPROC, DeleteProgram)                     \
-  X(PFNGLUSEPROGRAMPROC, UseProgram)                           \
-  X(PFNGLGETUNIFORMLOCATIONPROC, GetUniformLocation)           \
-  X(PFNGLUNIFORM1IPROC, Uniform1i)                             \
-  X(PFNGLUNIFORM4FPROC, Uniform4f)                             \
-  X(PFNGLGENVERTEXARRAYSPROC, GenVertexArrays)                 \
-  X(PFNGLBINDVERTEXARRAYPROC, BindVertexArray)                 \
-  X(PFNGLDELETEVERTEXARRAYSPROC, DeleteVertexArrays)           \
-  X(PFNGLGENBUFFERSPROC, GenBuffers)                           \
-  X(PFNGLBINDBUFFERPROC, BindBuffer)                           \
-  X(PFNGLBUFFERDATAPROC, BufferData)                           \
-  X(PFNGLBUFFERSUBDATAPROC, BufferSubData)                     \
-  X(PFNGLMAPBUFFERRANGEPROC, MapBufferRange)                   \
-  X(PFNGLUNMAPBUFFERPROC, UnmapBuffer)                         \
-  X(PFNGLDELETEBUFFERSPROC, DeleteBuffers)                     \
-  X(PFNGLVERTEXATTRIBPOINTERPROC, VertexAttribPointer)         \
-  X(PFNGLENABLEVERTEXATTRIBARRAYPROC, EnableVertexAttribArray) \
-  X(PFNGLDRAWARRAYSPROC, DrawArrays)                           \
-  X(PFNGLREADPIXELSPROC, ReadPixels)                           \
-  X(PFNGLFINISHPROC, Finish)                                   \
-  X(PFNGLGENFRAMEBUFFERSPROC, GenFramebuffers)                 \
-  X(PFNGLBINDFRAMEBUFFERPROC, BindFramebuffer)                 \
-  X(PFNGLDELETEFRAMEBUFFERSPROC, DeleteFramebuffers)           \
-  X(PFNGLFRAMEBUFFERRENDERBUFFERPROC, FramebufferRenderbuffer) \
-  X(PFNGLCHECKFRAMEBUFFERSTATUSPROC, CheckFramebufferStatus)   \
-  X(PFNGLGENRENDERBUFFERSPROC, GenRenderbuffers)               \
-  X(PFNGLBINDRENDERBUFFERPROC, BindRenderbuffer)               \
-  X(PFNGLDELETERENDERBUFFERSPROC, DeleteRenderbuffers)         \
-  X(PFNGLRENDERBUFFERSTORAGEPROC, RenderbufferStorage)
-
-// The stream buffer holds one full batch; a batch never sends more, and a
-// longer list is drawn in pieces of whole triangles.
-static const int STREAM_VERTICES = BATCH_CAPACITY;
-static_assert(STREAM_VERTICES % 3 == 0, "the stream buffer holds whole triangles");
-static const int ATLAS_BYTES = ATLAS_SIZE * ATLAS_SIZE * 4;
-
-// The renderer's whole state.
-struct GlRenderer {
-#define GL_MEMBER(type, name) type name;
-  GL_ENTRY_POINTS(GL_MEMBER)
-#undef GL_MEMBER
-  PFNGLCLEARDEPTHPROC ClearDepth;    // desktop OpenGL
-  PFNGLCLEARDEPTHFPROC ClearDepthf;  // OpenGL ES
-  bool ready;
-  bool es;
-  GLuint program;
-  GLuint vertex_array;
-  GLuint stream_buffer;
-  int stream_next;  // first free vertex of the stream buffer
-  GLint u_viewport;
-  GLint u_textured;
-  GLint u_atlas;
-  GLuint texture;  // the atlas, 0 when it does not exist
-  GLuint framebuffer;
-  GLuint color_buffer;
-  GLuint depth_buffer;
-  int target_w, target_h;
-  int view_x, view_y, view_w, view_h;  // the viewport, top-left origin
-  char error[512];
-  // The atlas's locked memory (B, G, R, A bytes of each 0xAARRGGBB texel),
-  // uploaded on unlock; also the scratch of pixel reads.
-  uint8_t staging[ATLAS_BYTES];
-};
-static GlRenderer gl;
+GlRenderer gl;
 
 // Positions come in Direct3D 9's convention: pixel centres on whole numbers.
 // The colour comes as the bytes of 0xAARRGGBB, B first.
@@ -177,30 +79,35 @@ static GLuint compile_shader(GLenum stage, const char* body) {
   return shader;
 }
 
-static bool build_program() {
-  const GLuint vs = compile_shader(GL_VERTEX_SHADER, GL_VERTEX_SHADER_BODY);
-  if (vs == 0) return false;
-  const GLuint fs = compile_shader(GL_FRAGMENT_SHADER, GL_FRAGMENT_SHADER_BODY);
+GLuint gl_build_program(const char* vertex_body, const char* fragment_body) {
+  const GLuint vs = compile_shader(GL_VERTEX_SHADER, vertex_body);
+  if (vs == 0) return 0;
+  const GLuint fs = compile_shader(GL_FRAGMENT_SHADER, fragment_body);
   if (fs == 0) {
     gl.DeleteShader(vs);
-    return false;
+    return 0;
   }
-  gl.program = gl.CreateProgram();
-  gl.AttachShader(gl.program, vs);
-  gl.AttachShader(gl.program, fs);
-  gl.LinkProgram(gl.program);
+  GLuint program = gl.CreateProgram();
+  gl.AttachShader(program, vs);
+  gl.AttachShader(program, fs);
+  gl.LinkProgram(program);
   gl.DeleteShader(vs);
   gl.DeleteShader(fs);
   GLint ok = GL_FALSE;
-  gl.GetProgramiv(gl.program, GL_LINK_STATUS, &ok);
+  gl.GetProgramiv(program, GL_LINK_STATUS, &ok);
   if (ok != GL_TRUE) {
     char log[400] = {};
-    gl.GetProgramInfoLog(gl.program, (GLsizei)sizeof log, nullptr, log);
+    gl.GetProgramInfoLog(program, (GLsizei)sizeof log, nullptr, log);
     std::snprintf(gl.error, sizeof gl.error, "program does not link: %s", log);
-    gl.DeleteProgram(gl.program);
-    gl.program = 0;
-    return false;
+    gl.DeleteProgram(program);
+    return 0;
   }
+  return program;
+}
+
+static bool build_program() {
+  gl.program = gl_build_program(GL_VERTEX_SHADER_BODY, GL_FRAGMENT_SHADER_BODY);
+  if (gl.program == 0) return false;
   gl.u_viewport = gl.GetUniformLocation(gl.program, "u_viewport");
   gl.u_textured = gl.GetUniformLocation(gl.program, "u_textured");
   gl.u_atlas = gl.GetUniformLocation(gl.program, "u_atlas");
@@ -214,8 +121,8 @@ static void build_stream() {
   gl.BindVertexArray(gl.vertex_array);
   gl.GenBuffers(1, &gl.stream_buffer);
   gl.BindBuffer(GL_ARRAY_BUFFER, gl.stream_buffer);
-  gl.BufferData(GL_ARRAY_BUFFER, (GLsizeiptr)STREAM_VERTICES * (GLsizeiptr)sizeof(Vertex), nullptr,
-                GL_STREAM_DRAW);
+  gl.BufferData(GL_ARRAY_BUFFER, (GLsizeiptr)GL_STREAM_VERTICES * (GLsizeiptr)sizeof(Vertex),
+                nullptr, GL_STREAM_DRAW);
   gl.stream_next = 0;
   const GLsizei stride = (GLsizei)sizeof(Vertex);
   gl.VertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, stride, (const void*)offsetof(Vertex, x));
@@ -249,13 +156,16 @@ bool gl_renderer_init(GlProcLookup lookup, bool es) {
   }
   if (!build_program()) return false;
   build_stream();
+  if (!gl_renderer3d_init()) return false;
   gl.Disable(GL_DITHER);
+  gl.depth_writes = true;
   gl.ready = true;
   return true;
 }
 
 void gl_renderer_shutdown() {
   if (!gl.ready) return;
+  gl_renderer3d_shutdown();
   gl_offscreen_release();
   if (gl.texture != 0) gl.DeleteTextures(1, &gl.texture);
   gl.DeleteBuffers(1, &gl.stream_buffer);
@@ -328,7 +238,7 @@ void gl_offscreen_release() {
 // pieces that fit the staging memory and turned top row first.
 void gl_read_pixels_rgb(int w, int h, uint8_t* rgb) {
   if (!gl.ready || w <= 0 || h <= 0) return;
-  const int rows_per_read = ATLAS_BYTES / (w * 4) > 0 ? ATLAS_BYTES / (w * 4) : 1;
+  const int rows_per_read = GL_ATLAS_BYTES / (w * 4) > 0 ? GL_ATLAS_BYTES / (w * 4) : 1;
   gl.PixelStorei(GL_PACK_ALIGNMENT, 1);
   for (int top = 0; top < h; top += rows_per_read) {
     const int rows = h - top < rows_per_read ? h - top : rows_per_read;
@@ -381,6 +291,7 @@ void platform_clear(Color color, float depth, uint32_t stencil) {
   }
   gl.ClearStencil((GLint)stencil);
   gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+  gl.DepthMask(gl.depth_writes ? GL_TRUE : GL_FALSE);
 }
 
 // ---------------------------------------------------------------------------
@@ -456,6 +367,11 @@ void platform_set_2d_state(bool with_texture) {
   if (textured) set_sampler_state();
   gl.Uniform1i(gl.u_atlas, 0);
   gl.Uniform1i(gl.u_textured, textured ? 1 : 0);
+  // The 3D half's switches as Direct3D 9's 2D state leaves them: no
+  // lighting, no fog, stage 0 modulating the atlas when there is one.
+  gl.d3.lighting = false;
+  gl.d3.fog = false;
+  gl.d3.textured = textured;
   gl.Disable(GL_DEPTH_TEST);
   gl.Disable(GL_CULL_FACE);
   gl.Disable(GL_DITHER);
@@ -480,9 +396,9 @@ void platform_draw_triangles(const Vertex* vertices, int count) {
                (float)gl.view_h);
   const GLsizeiptr vertex_size = (GLsizeiptr)sizeof(Vertex);
   while (count > 0) {
-    const int n = count < STREAM_VERTICES ? count : STREAM_VERTICES;
-    if (gl.stream_next + n > STREAM_VERTICES) {
-      gl.BufferData(GL_ARRAY_BUFFER, (GLsizeiptr)STREAM_VERTICES * vertex_size, nullptr,
+    const int n = count < GL_STREAM_VERTICES ? count : GL_STREAM_VERTICES;
+    if (gl.stream_next + n > GL_STREAM_VERTICES) {
+      gl.BufferData(GL_ARRAY_BUFFER, (GLsizeiptr)GL_STREAM_VERTICES * vertex_size, nullptr,
                     GL_STREAM_DRAW);
       gl.stream_next = 0;
     }

@@ -1,12 +1,15 @@
-// The OpenGL renderer behind the seam's 2D drawing services, shared by every
-// context that can host it: the SDL window (shell/platform/sdl) and an EGL
-// surfaceless context rendering into a framebuffer object (tools/capture).
+// The OpenGL renderer behind the seam's drawing services, 2D and 3D, shared
+// by every context that can host it: the SDL window (shell/platform/sdl) and
+// an EGL surfaceless context rendering into a framebuffer object
+// (tools/capture).
 //
 // The context's owner creates the context and makes it current, then calls
 // gl_renderer_init; on a resize it tells the renderer the new target size;
 // it presents by itself. Everything else (viewport, clear, atlas texture,
 // 2D state, blend, triangle lists) is the seam's functions in
-// gl_renderer.cpp.
+// gl_renderer.cpp, and the 3D services (transforms, light, material, fog,
+// culling, the transparent pass, meshes in buffers that live as long as the
+// renderer) are in gl_renderer3d.cpp.
 #pragma once
 
 #include <cstdint>
@@ -14,13 +17,14 @@
 // The context's entry-point lookup (SDL_GL_GetProcAddress, eglGetProcAddress).
 typedef void* (*GlProcLookup)(const char* name);
 
-// Loads the entry points, compiles the program (for an OpenGL 3.3 core
+// Loads the entry points, compiles the programs (for an OpenGL 3.3 core
 // context, or OpenGL ES 3.0 when `es` is set; the shader text differs only in
-// its version line) and makes the vertex array and the stream buffer. False
-// when an entry point is missing or the program does not build; the reason
-// is in gl_renderer_error().
+// its version line) and makes the vertex arrays and the stream buffers.
+// False when an entry point is missing or a program does not build; the
+// reason is in gl_renderer_error().
 bool gl_renderer_init(GlProcLookup lookup, bool es);
-// Deletes the renderer's objects; the context must still be current.
+// Deletes the renderer's objects, meshes included; the context must still be
+// current.
 void gl_renderer_shutdown();
 const char* gl_renderer_error();
 // The version string of the current context ("4.5 (Core Profile) Mesa ...").
@@ -45,3 +49,5 @@ void gl_finish();
 // tests that build it on a context of either kind.
 extern const char* const GL_VERTEX_SHADER_BODY;
 extern const char* const GL_FRAGMENT_SHADER_BODY;
+extern const char* const GL_VERTEX_SHADER_3D_BODY;
+extern const char* const GL_FRAGMENT_SHADER_3D_BODY;
