@@ -9,96 +9,11 @@
 #
 # usage: play_test.sh PROGRAM WORKDIR [wine]
 #   PROGRAM  the Linux orivane, or orivane.exe with "wine" as third argument
-# Needs: Xvfb, xdotool, ImageMagick (import, convert, compare); wine for the Windows
-# build. Exit code 0 when every check holds, 1 when one fails, 2 when it
-# cannot run.
-set -u
-
-usage() {
-  echo "usage: $0 PROGRAM WORKDIR [wine]" >&2
-  exit 2
-}
-[ $# -ge 2 ] && [ $# -le 3 ] || usage
-PROGRAM=$1
-WORK=$2
-RUNNER=${3:-}
-[ -z "$RUNNER" ] || [ "$RUNNER" = wine ] || usage
-[ -f "$PROGRAM" ] || { echo "play_test: no program at $PROGRAM" >&2; exit 2; }
-for tool in Xvfb xdotool import convert compare ${RUNNER:+wine wineserver}; do
-  command -v "$tool" >/dev/null 2>&1 || { echo "play_test: $tool is not installed" >&2; exit 2; }
-done
-mkdir -p "$WORK"
-WORK=$(cd "$WORK" && pwd)  # Wine wants an absolute prefix path
-
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
-
-XVFB_PID=""
-GAME_PID=""
-cleanup() {
-  if [ -n "$GAME_PID" ]; then kill -KILL "$GAME_PID" 2>/dev/null; fi
-  # Only this run's own Wine prefix is ended.
-  if [ -n "$RUNNER" ] && [ -d "$WORK/prefix" ]; then WINEPREFIX=$WORK/prefix wineserver -k 2>/dev/null; fi
-  if [ -n "$XVFB_PID" ]; then kill -TERM "$XVFB_PID" 2>/dev/null; fi
-  wait 2>/dev/null
-}
-trap cleanup EXIT
-
-# A private X server on a display it picks itself.
-rm -f "$WORK/display"
-Xvfb -displayfd 3 -screen 0 1280x720x24 -nolisten tcp 3>"$WORK/display" 2>"$WORK/xvfb.log" &
-XVFB_PID=$!
-for _ in $(seq 100); do
-  [ -s "$WORK/display" ] && break
-  sleep 0.1
-done
-[ -s "$WORK/display" ] || fail "Xvfb did not start: $(cat "$WORK/xvfb.log")"
-export DISPLAY=":$(head -n 1 "$WORK/display")"
-
-if [ -n "$RUNNER" ]; then
-  # A prefix of its own, so that nothing else running under Wine is touched.
-  export WINEPREFIX=$WORK/prefix WINEDEBUG=-all
-  wine "$PROGRAM" >"$WORK/game.log" 2>&1 &
-else
-  "$PROGRAM" >"$WORK/game.log" 2>&1 &
-fi
-GAME_PID=$!
-
-WINDOW=$(timeout 120 xdotool search --sync --onlyvisible --name '^Orivane$' 2>/dev/null | head -n 1)
-[ -n "$WINDOW" ] || fail "no window captioned Orivane within 120 s: $(cat "$WORK/game.log")"
-xdotool windowfocus --sync "$WINDOW" 2>/dev/null || xdotool windowfocus "$WINDOW"
-
-alive() {
-  kill -0 "$GAME_PID" 2>/dev/null || fail "the game ended during $1: $(cat "$WORK/game.log")"
-}
-
-shot() {
-  import -window root "$WORK/$1.png" || fail "no screenshot $1"
-}
-
-# Mean difference of two screenshots, 0 to 1.
-difference() {
-  compare -metric MAE "$WORK/$1.png" "$WORK/$2.png" null: 2>&1 | sed -n 's/.*(\(.*\)).*/\1/p'
-}
-
-expect_change() {
-  local d
-  d=$(difference "$1" "$2")
-  [ -n "$d" ] || fail "could not compare $1 and $2"
-  awk -v d="$d" 'BEGIN { exit !(d > 0.005) }' || fail "$2 looks like $1 (difference $d)"
-}
-
-key() {
-  xdotool key --delay 60 "$@"
-}
-
-hold() {
-  xdotool keydown "$1"
-  sleep "$2"
-  xdotool keyup "$1"
-}
+# Needs what tests/play_lib.sh needs. Exit code 0 when every check holds, 1
+# when one fails, 2 when it cannot run.
+CAPTION=Orivane
+# shellcheck source=../../tests/play_lib.sh
+source "$(dirname "$0")/../../tests/play_lib.sh" "$@"
 
 sleep 2
 alive "the title"
@@ -130,14 +45,5 @@ alive "the flight after the pause"
 shot resumed
 expect_change paused resumed
 
-key alt+F4
-for _ in $(seq 150); do
-  kill -0 "$GAME_PID" 2>/dev/null || break
-  sleep 0.1
-done
-kill -0 "$GAME_PID" 2>/dev/null && fail "still running 15 s after Alt+F4"
-wait "$GAME_PID"
-RC=$?
-GAME_PID=""
-[ "$RC" -eq 0 ] || fail "exit code $RC after Alt+F4: $(cat "$WORK/game.log")"
+end_with_alt_f4
 echo "PASS: title, take-off, climb and turn, boost, pause, fly on; Alt+F4 ended it with exit code 0 (screenshots in $WORK)"
