@@ -35,14 +35,10 @@
 #include "flight/world.h"
 #include "shell/audio.h"
 #include "shell/platform/headless/headless.h"
+#include "tools/autopilot_args.h"
 
 enum Scenario { TITLE, TOWARD_RING, RING_PASSED, PAUSE, CRASHED, OUT_OF_TIME, WON, SCENARIO_COUNT };
 
-struct ScenarioInfo {
-  const char* name;
-  uint32_t seed;
-  const char* description;  // the script's opening comment
-};
 
 static const ScenarioInfo SCENARIOS[SCENARIO_COUNT] = {
     {"title", 1,
@@ -340,37 +336,10 @@ static void print_script(int scenario, uint32_t seed, int steps) {
 
 // ---------------------------------------------------------------------------
 
-static void usage(const char* program) {
-  std::fprintf(stderr, "usage: %s SCENARIO [SEED]\n  SCENARIO:", program);
-  for (const ScenarioInfo& s : SCENARIOS) std::fprintf(stderr, " %s", s.name);
-  std::fprintf(stderr, "\n  prints the capture script of that scene\n");
-}
-
 int main(int argc, char** argv) {
-  if (argc < 2 || argc > 3) {
-    usage(argv[0]);
-    return 2;
-  }
   int scenario = -1;
-  for (int i = 0; i < SCENARIO_COUNT; ++i) {
-    if (std::strcmp(argv[1], SCENARIOS[i].name) == 0) scenario = i;
-  }
-  if (scenario < 0) {
-    std::fprintf(stderr, "%s: unknown scenario '%s'\n", argv[0], argv[1]);
-    usage(argv[0]);
-    return 2;
-  }
-  uint32_t seed = SCENARIOS[scenario].seed;
-  if (argc == 3) {
-    char* end = nullptr;
-    const unsigned long value = std::strtoul(argv[2], &end, 0);
-    if (argv[2][0] == '\0' || argv[2][0] == '-' || *end != '\0' || value > 0xFFFFFFFFul) {
-      std::fprintf(stderr, "%s: '%s' is not a seed (a whole number from 0 to 4294967295)\n",
-                   argv[0], argv[2]);
-      return 2;
-    }
-    seed = (uint32_t)value;
-  }
+  uint32_t seed = 0;
+  if (!autopilot_parse_args(argc, argv, SCENARIOS, SCENARIO_COUNT, &scenario, &seed)) return 2;
 
   // Each attempt lines up on the rings from a little nearer.
   for (int attempt = 0; attempt < MAX_ATTEMPTS; ++attempt) {
