@@ -13,6 +13,7 @@
 // centres on whole numbers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -379,12 +380,14 @@ TEST_P(GlRender3d, FogIsLinearInViewDepthFromStartToEnd) {
   }
 }
 
-// The fog factor is worked out at each vertex, clamped there, and then
-// interpolated across the triangle like a colour: on a floor from z = 50
-// (factor 1.5, clamped to 1) to z = 250 (-0.5, clamped to 0) a pixel at
-// depth z shows 1 - (z - 50) / 200, not the (200 - z) / 100 of its own
-// depth. Unlit black in the transparent pass, fog white.
-TEST_P(GlRender3d, FogIsClampedPerVertexAndInterpolatedAcrossTheTriangle) {
+// The fog factor is interpolated across the triangle and clamped per
+// pixel, so each pixel is fogged by its own depth: on a floor from z = 50
+// (factor 1.5) to z = 250 (-0.5) a pixel at depth z shows
+// clamp((200 - z) / 100), clear up to 100 and fully fogged from 200 on.
+// Clamped at the corners instead, the floor would fade evenly from 50 to
+// 250 (1 - (z - 50) / 200), a quarter fogged at depth 100. Unlit black in
+// the transparent pass, fog white.
+TEST_P(GlRender3d, FogIsClampedPerPixelAtTheDepthOfEachPixel) {
   Scene3D scene = probe_scene();
   scene.fog_color = 0xFFFFFFFFu;
   begin_3d(scene);
@@ -398,16 +401,16 @@ TEST_P(GlRender3d, FogIsClampedPerVertexAndInterpolatedAcrossTheTriangle) {
   platform_draw_world_triangles(floor, 6);
   gl_read_pixels_rgb(W, H, frame);
   int rows = 0;
-  for (int row = 37; row <= 50; ++row) {
+  for (int row = 36; row <= 50; ++row) {
     const float y_ndc = 1.0f - (float)row / 32.0f;  // the pixel centre of Direct3D's row
-    const float z = y / y_ndc;
-    const float f = 1.0f - (z - 50.0f) / 200.0f;
+    const float z = y / y_ndc;                      // 240 at row 36, 53 at row 50
+    const float f = std::min(1.0f, std::max(0.0f, (200.0f - z) / 100.0f));
     const int want = byte_of(1.0f - f);
     const int got = frame[3 * (row * W + 32)];
     EXPECT_NEAR(got, want, 2) << "row " << row << " at depth " << z;
     rows++;
   }
-  EXPECT_EQ(rows, 14);
+  EXPECT_EQ(rows, 15);
 }
 
 // Fog colours what the texture stage gives, after the atlas is modulated,

@@ -11,10 +11,15 @@
 //   transpose of world x view, normalised; the light's direction is given in
 //   world space and turned by the view;
 //   unlit colour = the vertex colour;
-//   fog factor f = (end - z) / (end - start), z the view-space depth, clamped
-//   per vertex and interpolated across the triangle like the colour;
+//   fog factor f = (end - z) / (end - start), z the view-space depth,
+//   interpolated across the triangle like the colour;
 // per pixel: the colour (times the atlas texel in the textured transparent
-// pass), then rgb = f x colour + (1 - f) x fog colour, alpha unchanged.
+// pass), then rgb = f x colour + (1 - f) x fog colour with f clamped to
+// 0..1, alpha unchanged. The factor is linear in z, so clamping it per pixel
+// gives each pixel the fog of its own depth; clamped at the vertices
+// instead, a long triangle reaching past the fog's end (the sea's far
+// squares) would be fogged by its corners and show bands of lighter and
+// darker haze along the horizon. Direct3D 9 under Wine fogs the same way.
 //
 // The matrices arrive row-major with row vectors, left-handed, with depth
 // 0..1 (Direct3D's convention). Uploaded as they are, GLSL reads each as its
@@ -97,7 +102,7 @@ const char* const GL_VERTEX_SHADER_3D_BODY =
     "  }\n"
     "  v_color = color;\n"
     "  v_uv = a_uv;\n"
-    "  v_fog = u_fog != 0 ? clamp((u_fog_range.x - view.z) * u_fog_range.y, 0.0, 1.0) : 1.0;\n"
+    "  v_fog = u_fog != 0 ? (u_fog_range.x - view.z) * u_fog_range.y : 1.0;\n"
     "}\n";
 
 const char* const GL_FRAGMENT_SHADER_3D_BODY =
@@ -111,7 +116,7 @@ const char* const GL_FRAGMENT_SHADER_3D_BODY =
     "out vec4 frag_color;\n"
     "void main() {\n"
     "  vec4 color = u_textured != 0 ? texture(u_atlas, v_uv) * v_color : v_color;\n"
-    "  frag_color = vec4(mix(u_fog_color.rgb, color.rgb, v_fog), color.a);\n"
+    "  frag_color = vec4(mix(u_fog_color.rgb, color.rgb, clamp(v_fog, 0.0, 1.0)), color.a);\n"
     "}\n";
 
 static Gl3dState& d3 = gl.d3;
