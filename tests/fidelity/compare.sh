@@ -1,25 +1,29 @@
 #!/usr/bin/env bash
-# Fidelity across backends: the reef game's capture tool built for Linux
-# (the OpenGL renderer on an EGL surfaceless context) and for Windows (the
+# Fidelity across backends: both games' capture tools built for Linux (the
+# OpenGL renderer on an EGL surfaceless context) and for Windows (the
 # Direct3D 9 renderer, run under Wine on a virtual X display, its back
 # buffer read with GetRenderTargetData) play the same scripted scenes with
 # the same seed. For each scene:
 #   - the frames agree on at least 99.5 % of their pixels within 8/255 on
-#     every channel (frame_compare);
+#     every channel (frame_compare; the flight's 3D edges may fall a pixel
+#     apart, which costs it some 60 pixels a frame);
 #   - the WAVs of the whole run are the same file, byte for byte.
-# Scenes (reef/captures, seed and steps from each script's header): the
-# title screen, a round in play (with frames every 1000 steps along the
-# way) and the pause panel. Both builds must also refuse a bad script line
-# with the same message and exit code 2 (one parser).
+# Scenes (seed and steps from each script's header): from reef/captures
+# the title screen, a round in play (with frames every 1000 steps along
+# the way) and the pause panel; from flight/captures every script: the
+# title orbit, a flight toward ring 0, a ring just passed, the pause, crash,
+# out-of-time and win panels. Both builds must also refuse a bad script
+# line with the same message and exit code 2 (one parser).
 #
 # Usage: tests/fidelity/compare.sh [LINUX_BUILD [WINDOWS_BUILD]]
-#   LINUX_BUILD    default build/linux: tools/capture/marivell_capture and
-#                  tools/capture/frame_compare
+#   LINUX_BUILD    default build/linux: tools/capture/marivell_capture,
+#                  orivane_capture and frame_compare
 #   WINDOWS_BUILD  default build/windows: tools/capture/marivell_capture.exe
+#                  and orivane_capture.exe
 # Environment: FIDELITY_KEEP=DIR keeps the frames, WAVs and logs in DIR.
 # Needs: wine (64-bit), wineserver, Xvfb, timeout, cmp. Exit code 0 when
 # every check holds, 1 when one fails, 2 when it cannot run. Bounded to 480
-# seconds (about 60 here).
+# seconds (about 120 here).
 set -u
 
 if [ -z "${FIDELITY_BOUNDED:-}" ]; then
@@ -41,13 +45,15 @@ cannot() {
 [ -d "${2:-build/windows}" ] || cannot "Windows build '${2:-build/windows}' not found (cmake --preset windows && cmake --build --preset windows)"
 LINUX=$(cd "${1:-build/linux}" && pwd)
 WINDOWS=$(cd "${2:-build/windows}" && pwd)
-GL_CAPTURE=$LINUX/tools/capture/marivell_capture
 COMPARE=$LINUX/tools/capture/frame_compare
-D3D9_CAPTURE=$WINDOWS/tools/capture/marivell_capture.exe
-for f in "$GL_CAPTURE" "$COMPARE"; do
-  [ -x "$f" ] || cannot "'$f' not found; build the Linux tools first (cmake --build --preset linux)"
+for tool in marivell_capture orivane_capture frame_compare; do
+  [ -x "$LINUX/tools/capture/$tool" ] ||
+    cannot "'$LINUX/tools/capture/$tool' not found; build the Linux tools first (cmake --build --preset linux)"
 done
-[ -f "$D3D9_CAPTURE" ] || cannot "'$D3D9_CAPTURE' not found; build the Windows tools first (cmake --build --preset windows)"
+for tool in marivell_capture orivane_capture; do
+  [ -f "$WINDOWS/tools/capture/$tool.exe" ] ||
+    cannot "'$WINDOWS/tools/capture/$tool.exe' not found; build the Windows tools first (cmake --build --preset windows)"
+done
 for tool in wine wineserver Xvfb timeout cmp; do
   command -v "$tool" >/dev/null 2>&1 || cannot "'$tool' is not installed"
 done
@@ -109,15 +115,16 @@ pass "prefix ready on display $DISPLAY"
 mkdir -p "$WORK/out"
 cd "$WORK" || cannot "cannot enter $WORK"
 
-# capture BACKEND ARGS...: one run of the backend's capture tool (gl or
-# d3d9), its messages in out/BACKEND.log; the exit code is the tool's.
+# capture TOOL BACKEND ARGS...: one run of the capture tool TOOL
+# (marivell_capture or orivane_capture) for the backend (gl or d3d9), its
+# messages in out/BACKEND.log; the exit code is the tool's.
 capture() {
-  local backend=$1
-  shift
+  local tool=$1 backend=$2
+  shift 2
   if [ "$backend" = gl ]; then
-    env -u DISPLAY timeout -k 5 180 "$GL_CAPTURE" "$@" >>"out/gl.log" 2>&1
+    env -u DISPLAY timeout -k 5 180 "$LINUX/tools/capture/$tool" "$@" >>"out/gl.log" 2>&1
   else
-    timeout -k 5 180 wine "$D3D9_CAPTURE" "$@" >>"out/d3d9.log" 2>&1
+    timeout -k 5 180 wine "$WINDOWS/tools/capture/$tool.exe" "$@" >>"out/d3d9.log" 2>&1
   fi
 }
 
@@ -155,9 +162,9 @@ compare_wavs() {
 
 echo "bad input"
 printf '0 press RETURN\n5 down LEFTT\n' >bad.txt
-capture gl --steps 10 --script bad.txt
+capture marivell_capture gl --steps 10 --script bad.txt
 gl_code=$?
-capture d3d9 --steps 10 --script bad.txt
+capture marivell_capture d3d9 --steps 10 --script bad.txt
 d3d9_code=$?
 gl_message=$(grep -a 'LEFTT' out/gl.log | tr -d '\r')
 d3d9_message=$(grep -a 'LEFTT' out/d3d9.log | tr -d '\r')
@@ -171,33 +178,35 @@ fi
 # ---------------------------------------------------------------------------
 # The scenes.
 
-# scene NAME [EVERY [SIZE]]: renders reef/captures/NAME.txt on both
-# backends with the seed and steps of its header, and compares the final
-# frames, the frames every EVERY steps (0: none) and the WAVs; SIZE (WxH)
-# instead of the default 1280x720.
+# scene GAME NAME [EVERY [SIZE]]: renders GAME/captures/NAME.txt (GAME reef
+# or flight) on both backends with the seed and steps of its header, and
+# compares the final frames, the frames every EVERY steps (0: none) and the
+# WAVs; SIZE (WxH) instead of the default 1280x720.
 scene() {
-  local name=$1 every=${2:-0} size=${3:-} script line seed steps backend label
-  script=$ROOT/reef/captures/$name.txt
-  line=$(grep -m1 '^# marivell_capture ' "$script")
+  local game=$1 name=$2 every=${3:-0} size=${4:-} script line seed steps backend label
+  local tool=marivell_capture
+  [ "$game" = flight ] && tool=orivane_capture
+  script=$ROOT/$game/captures/$name.txt
+  line=$(grep -m1 "^# $tool " "$script")
   seed=$(sed -n 's/.*--seed \([0-9]*\).*/\1/p' <<<"$line")
   steps=$(sed -n 's/.*--steps \([0-9]*\).*/\1/p' <<<"$line")
   if [ -z "$seed" ] || [ -z "$steps" ]; then
-    fail "$name: $script has no '# marivell_capture --seed N --steps N' line"
+    fail "$game $name: $script has no '# $tool --seed N --steps N' line"
     return
   fi
-  label=$name${size:+-$size}
+  label=$game-$name${size:+-$size}
   echo "$label (seed $seed, $steps steps${size:+, $size pixels})"
-  cp "$script" "$name.txt"
+  cp "$script" "$label.txt"
   for backend in gl d3d9; do
     local extra=()
     [ "$every" -gt 0 ] && extra+=(--every "$every" --png-dir "out/$label-$backend")
     [ -n "$size" ] && extra+=(--size "$size")
     local start=$SECONDS code
-    capture "$backend" --seed "$seed" --steps "$steps" --script "$name.txt" \
+    capture "$tool" "$backend" --seed "$seed" --steps "$steps" --script "$label.txt" \
       --png "out/$label-$backend.png" --wav "out/$label-$backend.wav" "${extra[@]}"
     code=$?
     if [ "$code" -ne 0 ]; then
-      fail "$name: the $backend capture failed (exit $code): $(tail -n 3 "out/$backend.log" | tr -d '\r')"
+      fail "$label: the $backend capture failed (exit $code): $(tail -n 3 "out/$backend.log" | tr -d '\r')"
       return
     fi
     echo "        $backend capture: $((SECONDS - start)) s"
@@ -214,12 +223,16 @@ scene() {
   compare_wavs "$label" "out/$label-d3d9.wav" "out/$label-gl.wav"
 }
 
-scene title
-scene round_danger 1000
-scene pause
+scene reef title
+scene reef round_danger 1000
+scene reef pause
 # An odd width and a canvas letterboxed at a fractional offset: the
 # viewports' rounding and the back buffer's row pitch.
-scene title 0 1001x700
+scene reef title 0 1001x700
+
+for script in "$ROOT"/flight/captures/*.txt; do
+  scene flight "$(basename "$script" .txt)"
+done
 
 if [ "$FAILURES" -eq 0 ]; then
   echo "fidelity: all checks passed"
