@@ -600,21 +600,7 @@ int harness_run_program() {
 }
 
 bool harness_start() {
-  rng_seed(platform_tick_count());
-  int w = 0, h = 0;
-  platform_screen_size(&w, &h);
-  if (w <= 0 || h <= 0) {
-    w = 1280;
-    h = 720;
-  }
-  platform_window_create(game_caption, w, h);
-  if (!shell_create_device(game_caption)) return false;
-  build_atlas();
-  audio_lock_init();
-  game_init();
-  platform_thread_start(audio_thread_main);
-  platform_timer_period_begin();
-  shell_loop_begin();
+  if (!shell_start(game_caption)) return false;
   begin_passes();
   return true;
 }
@@ -634,11 +620,8 @@ void harness_play(double seconds) {
 }
 
 void harness_stop() {
-  platform_timer_period_end();
-  shell_running.store(false, std::memory_order_relaxed);
-  platform_thread_join();
+  shell_shutdown();
   finish_run();
-  shell_release_device();
 }
 
 // ---------------------------------------------------------------------------

@@ -137,8 +137,8 @@ void harness_setup(const HarnessOptions& options);
 // Returns shell_run's exit code. harness.failed tells whether a check failed.
 int harness_run_program();
 
-// The same start-up, held by the caller: shell_run's order up to the loop.
-// False when no device could be made.
+// The same start-up, held by the caller: shell_start, then the pass checks
+// armed. False when no device could be made.
 bool harness_start();
 // One pass of the loop after `extra` seconds of the caller's time (on top of
 // the last pass's sleep and frame time), with the pass checks around it.
@@ -146,8 +146,9 @@ bool harness_start();
 bool harness_pass(double extra);
 // Passes until `seconds` more of game time have run (or the program ended).
 void harness_play(double seconds);
-// shell_run's shutdown: timer period, shell_running off, thread joined, audio
-// closed, device released.
+// shell_run's shutdown (shell_shutdown: timer period, shell_running off,
+// thread joined, device released), then the run's audio closed and its
+// closing checks.
 void harness_stop();
 
 // The main thread's sound card stops finishing blocks (on), or goes on from

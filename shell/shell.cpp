@@ -22,7 +22,9 @@ uint32_t rng_next() {
   return x;
 }
 
-float rand01() { return (float)(rng_next() >> 8) * (1.0f / 16777216.0f); }
+float rand01() {
+  return (float)(rng_next() >> 8) * (1.0f / 16777216.0f);
+}
 
 void rng_seed(uint32_t tick_count) {
   uint32_t x = rng_state.load(std::memory_order_relaxed) ^ (tick_count * 0x9E3779B1u);
@@ -107,7 +109,7 @@ bool shell_loop_pass() {
   return shell_running.load(std::memory_order_relaxed);
 }
 
-int shell_run(const char* caption) {
+bool shell_start(const char* caption) {
   rng_seed(platform_tick_count());
 
   int screen_w = 0, screen_h = 0;
@@ -118,7 +120,7 @@ int shell_run(const char* caption) {
   }
   platform_window_create(caption, screen_w, screen_h);
 
-  if (!shell_create_device(caption)) return 1;
+  if (!shell_create_device(caption)) return false;
 
   build_atlas();
   audio_lock_init();
@@ -127,11 +129,10 @@ int shell_run(const char* caption) {
   platform_timer_period_begin();
 
   shell_loop_begin();
-  if (shell_running.load(std::memory_order_relaxed)) {
-    while (shell_loop_pass()) {
-    }
-  }
+  return true;
+}
 
+void shell_shutdown() {
   // The audio thread sees shell_running fall within one 30 ms wait, resets
   // and closes its output; joining it (rather than waiting a fixed time)
   // guarantees nothing it uses is released under it.
@@ -139,5 +140,14 @@ int shell_run(const char* caption) {
   shell_running.store(false, std::memory_order_relaxed);
   platform_thread_join();
   shell_release_device();
+}
+
+int shell_run(const char* caption) {
+  if (!shell_start(caption)) return 1;
+  if (shell_running.load(std::memory_order_relaxed)) {
+    while (shell_loop_pass()) {
+    }
+  }
+  shell_shutdown();
   return 0;
 }

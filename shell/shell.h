@@ -306,6 +306,14 @@ const uint32_t LOST_DEVICE_WAIT_MS = 50;
 // Runs the whole program: start-up, the loop, shutdown. Returns the exit
 // code: 0 after a normal exit, 1 when no graphics device could be made.
 int shell_run(const char* caption);
+// shell_run's two ends, for a caller that drives the loop itself.
+// Start-up: the seed, the window over the screen, the device, the atlas, the
+// audio lock, game_init, the audio thread, the timer period, the loop's
+// clock. False (exit code 1) when no graphics device could be made.
+bool shell_start(const char* caption);
+// Shutdown: the timer period ended, shell_running off, the audio thread
+// joined, then the device released.
+void shell_shutdown();
 
 // The loop's pieces, also driven directly by tests and tools.
 // Start-up step 10: frequency, last counter value, accumulator 0.
@@ -365,5 +373,5 @@ void shell_frame();
 // Releases the atlas texture, the device and the API object, in that order.
 void shell_release_device();
 
-extern const char* const MSG_NO_DIRECT3D;   // "Direct3D 9 is not available."
-extern const char* const MSG_NO_DEVICE;     // "Could not create a Direct3D 9 device."
+extern const char* const MSG_NO_DIRECT3D;  // "Direct3D 9 is not available."
+extern const char* const MSG_NO_DEVICE;    // "Could not create a Direct3D 9 device."

@@ -52,7 +52,9 @@ int headless_count(int kind) {
   return n;
 }
 
-static HeadlessCall* log_call(int kind, int a = 0, int b = 0, int c = 0, int d = 0) {
+// Appends one call to the record (when recording), with the blend current;
+// the 3D half records through it as well.
+HeadlessCall* headless_log_call(int kind, int a = 0, int b = 0, int c = 0, int d = 0) {
   if (!headless.record) return nullptr;
   HeadlessCall call = {};
   call.kind = kind;
@@ -67,7 +69,7 @@ static HeadlessCall* log_call(int kind, int a = 0, int b = 0, int c = 0, int d =
 }
 
 bool platform_gfx_open() {
-  log_call(HCALL_GFX_OPEN, headless.gfx_available);
+  headless_log_call(HCALL_GFX_OPEN, headless.gfx_available);
   headless.gfx_open = headless.gfx_available;
   return headless.gfx_open;
 }
@@ -75,15 +77,17 @@ bool platform_gfx_open() {
 bool platform_device_create(const PresentParams& params, bool hardware_vertex_processing) {
   const int attempt = headless.create_attempts++;
   const bool fails = attempt < 3 && headless.create_fails[attempt];
-  log_call(HCALL_DEVICE_CREATE, params.back_buffer_width, params.back_buffer_height,
-           hardware_vertex_processing, params.depth_format);
+  headless_log_call(HCALL_DEVICE_CREATE, params.back_buffer_width, params.back_buffer_height,
+                    hardware_vertex_processing, params.depth_format);
   if (fails) return false;
   headless.device_exists = true;
   headless.last_params = params;
   return true;
 }
 
-int platform_device_status() { return headless.device_status; }
+int platform_device_status() {
+  return headless.device_status;
+}
 
 bool platform_device_reset(const PresentParams& params) {
   bool ok = true;
@@ -91,7 +95,7 @@ bool platform_device_reset(const PresentParams& params) {
     headless.reset_failures--;
     ok = false;
   }
-  log_call(HCALL_RESET, params.back_buffer_width, params.back_buffer_height, ok);
+  headless_log_call(HCALL_RESET, params.back_buffer_width, params.back_buffer_height, ok);
   if (ok) {
     headless.last_params = params;
     headless.device_status = DEVICE_OK;
@@ -99,19 +103,25 @@ bool platform_device_reset(const PresentParams& params) {
   return ok;
 }
 
-void platform_begin_scene() { log_call(HCALL_BEGIN_SCENE); }
-void platform_end_scene() { log_call(HCALL_END_SCENE); }
+void platform_begin_scene() {
+  headless_log_call(HCALL_BEGIN_SCENE);
+}
+void platform_end_scene() {
+  headless_log_call(HCALL_END_SCENE);
+}
 
 void platform_present() {
-  log_call(HCALL_PRESENT);
+  headless_log_call(HCALL_PRESENT);
   headless.frames_presented++;
   headless.ticks += headless.frame_ticks;
 }
 
-void platform_set_viewport(int x, int y, int w, int h) { log_call(HCALL_VIEWPORT, x, y, w, h); }
+void platform_set_viewport(int x, int y, int w, int h) {
+  headless_log_call(HCALL_VIEWPORT, x, y, w, h);
+}
 
 void platform_clear(Color color, float depth, uint32_t stencil) {
-  HeadlessCall* c = log_call(HCALL_CLEAR, (int)stencil);
+  HeadlessCall* c = headless_log_call(HCALL_CLEAR, (int)stencil);
   if (c != nullptr) {
     c->color = color;
     c->depth = depth;
@@ -119,17 +129,17 @@ void platform_clear(Color color, float depth, uint32_t stencil) {
 }
 
 void platform_device_release() {
-  log_call(HCALL_DEVICE_RELEASE);
+  headless_log_call(HCALL_DEVICE_RELEASE);
   headless.device_exists = false;
 }
 
 void platform_gfx_close() {
-  log_call(HCALL_GFX_CLOSE);
+  headless_log_call(HCALL_GFX_CLOSE);
   headless.gfx_open = false;
 }
 
 bool platform_texture_create() {
-  log_call(HCALL_TEXTURE_CREATE, !headless.texture_create_fails);
+  headless_log_call(HCALL_TEXTURE_CREATE, !headless.texture_create_fails);
   if (headless.texture_create_fails) return false;
   headless.texture.assign((size_t)headless.texture_pitch / 4 * ATLAS_SIZE, 0xDEADBEEFu);
   headless.texture_exists = true;
@@ -137,30 +147,34 @@ bool platform_texture_create() {
 }
 
 uint8_t* platform_texture_lock(int* pitch) {
-  log_call(HCALL_TEXTURE_LOCK, !headless.texture_lock_fails);
+  headless_log_call(HCALL_TEXTURE_LOCK, !headless.texture_lock_fails);
   if (headless.texture_lock_fails || !headless.texture_exists) return nullptr;
   *pitch = headless.texture_pitch;
   return reinterpret_cast<uint8_t*>(headless.texture.data());
 }
 
-void platform_texture_unlock() { log_call(HCALL_TEXTURE_UNLOCK); }
+void platform_texture_unlock() {
+  headless_log_call(HCALL_TEXTURE_UNLOCK);
+}
 
 void platform_texture_release() {
-  log_call(HCALL_TEXTURE_RELEASE);
+  headless_log_call(HCALL_TEXTURE_RELEASE);
   headless.texture_exists = false;
 }
 
-void platform_set_2d_state(bool with_texture) { log_call(HCALL_STATE_2D, with_texture); }
+void platform_set_2d_state(bool with_texture) {
+  headless_log_call(HCALL_STATE_2D, with_texture);
+}
 
 void platform_set_blend(int mode) {
   headless.device_blend = mode;
-  log_call(HCALL_BLEND, mode);
+  headless_log_call(HCALL_BLEND, mode);
 }
 
 void platform_draw_triangles(const Vertex* vertices, int count) {
   headless.draw_calls++;
   headless.drawn_vertices += count;
-  HeadlessCall* c = log_call(HCALL_DRAW, count);
+  HeadlessCall* c = headless_log_call(HCALL_DRAW, count);
   if (c != nullptr) {
     c->first = (int)headless.draw_vertices.size();
     headless.draw_vertices.insert(headless.draw_vertices.end(), vertices, vertices + count);

@@ -4,18 +4,8 @@
 
 #include "shell/platform/headless/headless.h"
 
-static HeadlessCall* log_3d(int kind, int a = 0, int b = 0, int c = 0) {
-  if (!headless.record) return nullptr;
-  HeadlessCall call = {};
-  call.kind = kind;
-  call.a = a;
-  call.b = b;
-  call.c = c;
-  call.blend = headless.device_blend;
-  call.first = -1;
-  headless.calls.push_back(call);
-  return &headless.calls.back();
-}
+// The record of calls is the 2D half's (headless_gfx.cpp).
+HeadlessCall* headless_log_call(int kind, int a = 0, int b = 0, int c = 0, int d = 0);
 
 void headless_reset_gfx3d() {
   std::memset(headless.transforms, 0, sizeof headless.transforms);
@@ -29,26 +19,34 @@ void headless_reset_gfx3d() {
 void platform_set_transform(int kind, const float m[16]) {
   if (kind < 0 || kind > 2) return;
   std::memcpy(headless.transforms[kind], m, sizeof headless.transforms[kind]);
-  log_3d(HCALL_TRANSFORM, kind);
+  headless_log_call(HCALL_TRANSFORM, kind);
 }
 
 void platform_begin_3d(const Scene3D& scene) {
   headless.scene = scene;
-  log_3d(HCALL_BEGIN_3D);
+  headless_log_call(HCALL_BEGIN_3D);
 }
 
 void platform_set_material(const Material3D& material) {
   headless.material = material;
-  log_3d(HCALL_MATERIAL);
+  headless_log_call(HCALL_MATERIAL);
 }
 
-void platform_set_vertex_colors(bool on) { log_3d(HCALL_VERTEX_COLORS, on); }
-void platform_set_culling(bool cull_ccw) { log_3d(HCALL_CULLING, cull_ccw); }
-void platform_begin_transparent_3d(bool textured) { log_3d(HCALL_TRANSPARENT_3D, textured); }
-void platform_set_depth_writes(bool on) { log_3d(HCALL_DEPTH_WRITES, on); }
+void platform_set_vertex_colors(bool on) {
+  headless_log_call(HCALL_VERTEX_COLORS, on);
+}
+void platform_set_culling(bool cull_ccw) {
+  headless_log_call(HCALL_CULLING, cull_ccw);
+}
+void platform_begin_transparent_3d(bool textured) {
+  headless_log_call(HCALL_TRANSPARENT_3D, textured);
+}
+void platform_set_depth_writes(bool on) {
+  headless_log_call(HCALL_DEPTH_WRITES, on);
+}
 
 void platform_clear_depth(float depth) {
-  HeadlessCall* c = log_3d(HCALL_CLEAR_DEPTH);
+  HeadlessCall* c = headless_log_call(HCALL_CLEAR_DEPTH);
   if (c != nullptr) c->depth = depth;
 }
 
@@ -57,24 +55,24 @@ int platform_mesh_create(const MeshVertex* vertices, int vertex_count, const uin
   (void)vertices;
   (void)indices;
   const int handle = headless.mesh_create_fails ? -1 : headless.mesh_count++;
-  log_3d(HCALL_MESH_CREATE, handle, vertex_count, index_count);
+  headless_log_call(HCALL_MESH_CREATE, handle, vertex_count, index_count);
   return handle;
 }
 
 void platform_draw_mesh(int mesh, int triangle_count) {
   headless.draw_calls++;
-  log_3d(HCALL_DRAW_MESH, mesh, triangle_count);
+  headless_log_call(HCALL_DRAW_MESH, mesh, triangle_count);
 }
 
 void platform_draw_mesh_triangles(const MeshVertex* vertices, int vertex_count) {
   (void)vertices;
   headless.draw_calls++;
-  log_3d(HCALL_DRAW_MESH_TRIANGLES, vertex_count);
+  headless_log_call(HCALL_DRAW_MESH_TRIANGLES, vertex_count);
 }
 
 void platform_draw_world_triangles(const WorldVertex* vertices, int vertex_count) {
   headless.draw_calls++;
-  HeadlessCall* c = log_3d(HCALL_DRAW_WORLD_TRIANGLES, vertex_count);
+  HeadlessCall* c = headless_log_call(HCALL_DRAW_WORLD_TRIANGLES, vertex_count);
   if (c != nullptr) {
     c->first = (int)headless.world_vertices.size();
     headless.world_vertices.insert(headless.world_vertices.end(), vertices,
@@ -84,5 +82,5 @@ void platform_draw_world_triangles(const WorldVertex* vertices, int vertex_count
 
 void platform_mesh_release_all() {
   headless.mesh_count = 0;
-  log_3d(HCALL_MESH_RELEASE_ALL);
+  headless_log_call(HCALL_MESH_RELEASE_ALL);
 }
