@@ -99,11 +99,12 @@ hold() {
 # Alt+F4 ends the program, with exit code 0.
 end_with_alt_f4() {
   key alt+F4
-  for _ in $(seq 150); do
+  # A bound for a hang only: a busy machine under Wine takes seconds.
+  for _ in $(seq 600); do
     kill -0 "$GAME_PID" 2>/dev/null || break
     sleep 0.1
   done
-  kill -0 "$GAME_PID" 2>/dev/null && fail "still running 15 s after Alt+F4"
+  kill -0 "$GAME_PID" 2>/dev/null && fail "still running 60 s after Alt+F4"
   wait "$GAME_PID"
   RC=$?
   GAME_PID=""

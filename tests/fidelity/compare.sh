@@ -22,13 +22,20 @@
 #                  and orivane_capture.exe
 # Environment: FIDELITY_KEEP=DIR keeps the frames, WAVs and logs in DIR.
 # Needs: wine (64-bit), wineserver, Xvfb, timeout, cmp. Exit code 0 when
-# every check holds, 1 when one fails, 2 when it cannot run. Bounded to 480
-# seconds (about 120 here).
+# every check holds, 1 when one fails, 2 when it cannot run.
+#
+# The two backends of a scene run side by side. The longest scene, the
+# flight's win after 6527 steps, is compared at 640 x 360: every one of its
+# frames is rendered either way, and a quarter of the pixels makes it about
+# three times cheaper for the same frames, panels and sound. The time bounds
+# only stop a hang: one capture may take 30 minutes and the whole check an
+# hour, many times what the slowest machine here needs (about 2 minutes on
+# 15 cores, about 8 on 2).
 set -u
 
 if [ -z "${FIDELITY_BOUNDED:-}" ]; then
   export FIDELITY_BOUNDED=1
-  exec timeout -k 10 480 "$0" "$@"
+  exec timeout -k 10 3600 "$0" "$@"
 fi
 
 if [ $# -gt 2 ] || [ "${1:-}" = "-h" ] || [ "${1:-}" = "--help" ]; then
@@ -122,9 +129,9 @@ capture() {
   local tool=$1 backend=$2
   shift 2
   if [ "$backend" = gl ]; then
-    env -u DISPLAY timeout -k 5 180 "$LINUX/tools/capture/$tool" "$@" >>"out/gl.log" 2>&1
+    env -u DISPLAY timeout -k 5 1800 "$LINUX/tools/capture/$tool" "$@" >>"out/gl.log" 2>&1
   else
-    timeout -k 5 180 wine "$WINDOWS/tools/capture/$tool.exe" "$@" >>"out/d3d9.log" 2>&1
+    timeout -k 5 1800 wine "$WINDOWS/tools/capture/$tool.exe" "$@" >>"out/d3d9.log" 2>&1
   fi
 }
 
@@ -197,19 +204,27 @@ scene() {
   label=$game-$name${size:+-$size}
   echo "$label (seed $seed, $steps steps${size:+, $size pixels})"
   cp "$script" "$label.txt"
+  local start=$SECONDS pid_gl pid_d3d9 code_gl code_d3d9
   for backend in gl d3d9; do
     local extra=()
     [ "$every" -gt 0 ] && extra+=(--every "$every" --png-dir "out/$label-$backend")
     [ -n "$size" ] && extra+=(--size "$size")
-    local start=$SECONDS code
     capture "$tool" "$backend" --seed "$seed" --steps "$steps" --script "$label.txt" \
-      --png "out/$label-$backend.png" --wav "out/$label-$backend.wav" "${extra[@]}"
-    code=$?
+      --png "out/$label-$backend.png" --wav "out/$label-$backend.wav" "${extra[@]}" &
+    if [ "$backend" = gl ]; then pid_gl=$!; else pid_d3d9=$!; fi
+  done
+  wait "$pid_gl"
+  code_gl=$?
+  wait "$pid_d3d9"
+  code_d3d9=$?
+  echo "        both captures: $((SECONDS - start)) s"
+  for backend in gl d3d9; do
+    local code=$code_gl
+    [ "$backend" = d3d9 ] && code=$code_d3d9
     if [ "$code" -ne 0 ]; then
       fail "$label: the $backend capture failed (exit $code): $(tail -n 3 "out/$backend.log" | tr -d '\r')"
       return
     fi
-    echo "        $backend capture: $((SECONDS - start)) s"
   done
   compare_frames "$label, step $steps" "out/$label-d3d9.png" "out/$label-gl.png"
   if [ "$every" -gt 0 ]; then
@@ -231,7 +246,12 @@ scene reef pause
 scene reef title 0 1001x700
 
 for script in "$ROOT"/flight/captures/*.txt; do
-  scene flight "$(basename "$script" .txt)"
+  name=$(basename "$script" .txt)
+  if [ "$name" = won ]; then
+    scene flight won 0 640x360
+  else
+    scene flight "$name"
+  fi
 done
 
 if [ "$FAILURES" -eq 0 ]; then

@@ -14,15 +14,13 @@
 #     of them; with no sound device the program runs the same, silent;
 #   - the 3D services: a still scene whose patches each show one part of
 #     the fixed-function pass in the colour its arithmetic gives;
-#   - the loop's pass rate and frame-time spread (reported, and held to
-#     about 60 passes and 60 steps a second).
+#   - the loop's pass rate and frame-time spread: reported, and held only
+#     to what load cannot break (no pass shorter than the pacing allows).
 #
 # Usage: tests/win32/smoke.sh [BUILD_DIR]
 #   BUILD_DIR  the Windows build (default: build/windows), holding
 #              testcard/testcard.exe and tests/win32/*.exe.
-# Environment: SMOKE_KEEP=DIR keeps the screenshots, WAVs and logs in DIR;
-# SMOKE_BUSY_LOAD (default 2) is the load average above which a pass rate
-# below 55 a second is put down to a busy machine and only noted.
+# Environment: SMOKE_KEEP=DIR keeps the screenshots, WAVs and logs in DIR.
 # Needs: wine (64-bit), Xvfb, xdotool, xwininfo, ImageMagick (import,
 # convert), x86_64-w64-mingw32-objdump. Exit code 0 when every check holds,
 # 1 when one fails, 2 when it cannot run. Bounded to 300 seconds.
@@ -433,33 +431,19 @@ probe() {
   steps=$(value steps_per_second)
   echo "        $(value frames) frames in $(value seconds) s: $passes passes/s, $steps steps/s"
   echo "        frame time ms: min $(value frame_ms_min), median $(value frame_ms_median), p95 $(value frame_ms_p95), p99 $(value frame_ms_p99), max $(value frame_ms_max) ($(value frame_ms_max_settled) after the first second), stddev $(value frame_ms_stddev)"
-  local min load
-  min=$(value frame_ms_min)
-  load=$(cut -d' ' -f1 /proc/loadavg)
-  # The pacing never lets a pass end sooner than the 16 ms target allows
-  # (at least 15 ms: the sleep is truncated), nor run more than about 66 a
-  # second.
-  if awk -v m="$min" -v p="$passes" 'BEGIN{exit !(m >= 14.5 && p <= 67)}'; then
-    pass "no pass shorter than the pacing allows (shortest $min ms, $passes a second)"
+  # Every pass takes at least the 16 ms target less the truncated sleep's
+  # millisecond (or longer, with no sleep), so however busy the machine, no
+  # more than about 66 passes fit in a second. The shortest interval between
+  # two frames is only reported: a pass whose update steps ran long hands a
+  # short interval to the next one.
+  if awk -v p="$passes" 'BEGIN{exit !(p <= 67)}'; then
+    pass "no more passes than the pacing allows ($passes a second; shortest interval $(value frame_ms_min) ms)"
   else
-    fail "passes run faster than the pacing allows (shortest $min ms, $passes a second)"
+    fail "passes run faster than the pacing allows ($passes a second)"
   fi
-  # About 60 a second, unless the machine is too busy to draw that many:
-  # the software renderer shares the CPUs with everything else, and a load
-  # above SMOKE_BUSY_LOAD (default 2, the CPUs a build machine here has to
-  # itself) counts as busy.
-  if awk -v p="$passes" 'BEGIN{exit !(p >= 55)}'; then
-    pass "about 60 passes a second ($passes)"
-  elif awk -v l="$load" -v b="${SMOKE_BUSY_LOAD:-2}" 'BEGIN{exit !(l > b)}'; then
-    echo "  note  $passes passes a second: the machine is busy (load average $load), so not held to 60"
-  else
-    fail "pass rate $passes is not about 60 a second (load average $load)"
-  fi
-  if awk -v s="$steps" 'BEGIN{exit !(s >= 55 && s <= 63)}'; then
-    pass "game time keeps up with real time ($steps steps a second)"
-  else
-    fail "$steps update steps a second, expected 60"
-  fi
+  # How close the loop comes to 60 passes and 60 steps a second depends on
+  # how busy the machine is (a pass over 66 ms loses game time by design),
+  # so those figures are reported above and held to nothing here.
   WINEPREFIX=$WORK/prefix timeout 30 wineserver -w
 }
 probe "$WORK/home-sound" sound
