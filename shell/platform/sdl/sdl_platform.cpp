@@ -29,7 +29,13 @@
 // rate. The timer period calls do nothing: Linux sleeps are already accurate
 // to a millisecond. A display-resolution change is noticed through SDL's
 // display events and by comparing the display's bounds at every drain.
-// When no sound device opens the game runs silent.
+// When no sound device opens the game runs silent. When the X display goes
+// away (the server ends, the connection breaks) the loop ends as on a close
+// (shell_close), so that shutdown joins the audio thread and releases the
+// device as after any close. From then on no messages are drained and
+// nothing is presented; the context's release is all that still reaches
+// the dead display, and Xlib, told not to end the process, answers it at
+// once (sdl_x11.cpp). The program entry reports the loss, exit code 1.
 // Dependencies: SDL2 (video, events, audio, threads, timer), OpenGL through
 // SDL's context, the C++ standard library (mutex, condition variable).
 #include "shell/platform/sdl/sdl_platform.h"
@@ -46,6 +52,7 @@
 #include "shell/platform.h"
 #include "shell/platform/sdl/gl_renderer.h"
 #include "shell/platform/sdl/sdl_keys.h"
+#include "shell/platform/sdl/sdl_x11.h"
 
 // The platform's whole state.
 struct SdlPlatform {
@@ -56,6 +63,7 @@ struct SdlPlatform {
   char caption[256];
   int window_w, window_h;  // the size asked for, for a window made anew
   int refused_attempts;    // creation attempts still to be refused (tests)
+  bool display_lost;       // the connection to the display broke
   SDL_GLContext context;
   SDL_Cursor* arrow;
   int display_w, display_h;  // the display's bounds when last looked at
@@ -145,6 +153,18 @@ static void set_context_format(int depth_format) {
   SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, d16 ? 0 : 8);
 }
 
+// Called from inside the Xlib call that found the connection broken: the
+// loop ends as after a close.
+static void display_lost() {
+  if (sdl.display_lost) return;
+  sdl.display_lost = true;
+  shell_close();
+}
+
+bool sdl_display_lost() {
+  return sdl.display_lost;
+}
+
 // Makes the window with a pixel format for the given depth format. A new
 // window replaces the old one only once it exists, so a refused format
 // leaves the window there was.
@@ -157,6 +177,7 @@ static bool open_window(int depth_format) {
   if (sdl.window != nullptr) SDL_DestroyWindow(sdl.window);
   sdl.window = made;
   sdl.window_depth = depth_format;
+  sdl_x11_watch_display(made, display_lost);
   return true;
 }
 
@@ -224,7 +245,7 @@ static void display_check() {
 }
 
 void platform_pump_messages() {
-  if (!sdl.video_ready) return;
+  if (!sdl.video_ready || sdl.display_lost) return;
   float sx = 1.0f, sy = 1.0f;
   if (sdl.window != nullptr) pointer_scale(&sx, &sy);
   SDL_Event e;
@@ -351,7 +372,7 @@ bool platform_device_reset(const PresentParams& params) {
 }
 
 void platform_present() {
-  if (sdl.window == nullptr || sdl.context == nullptr) return;
+  if (sdl.window == nullptr || sdl.context == nullptr || sdl.display_lost) return;
   SDL_GL_SwapWindow(sdl.window);
   sdl.present_ring[sdl.presents % SDL_FRAME_LOG] = SDL_GetPerformanceCounter();
   sdl.presents++;

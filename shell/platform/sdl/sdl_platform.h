@@ -26,6 +26,11 @@ void sdl_refuse_device_attempts(int count);
 // The audio sink's queue and flags back to a fresh start (tests).
 void sdl_audio_reset_queue();
 
+// True once the connection to the X display has broken. The loop has then
+// ended as after a close, and shell_run has shut down as usual; the program
+// entry reports it and exits with code 1.
+bool sdl_display_lost();
+
 // After shell_run: stops SDL's audio subsystem and its device-watching
 // thread. The window and the OpenGL driver go with the process, as the
 // window does on Windows: unloading Mesa's driver (SDL_Quit would) leaves
