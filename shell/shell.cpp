@@ -51,6 +51,15 @@ Color mix_color(Color a, Color b, float t) {
 static uint64_t loop_frequency = 1;
 static uint64_t loop_last_counter = 0;
 
+// Seconds from one counter reading to a later one. A counter that steps
+// backwards (a faulty timer, a counter that differs between processor
+// cores) gives no elapsed time rather than an unsigned difference near
+// 2^64, which the clamp would turn into four update steps.
+static double seconds_between(uint64_t from, uint64_t to) {
+  if (to < from) return 0.0;
+  return (double)(to - from) / (double)loop_frequency;
+}
+
 // The clock's step as the float the games have always added, carried in
 // double so that the total neither rounds visibly nor stops growing.
 static const double CLOCK_STEP = (double)0.016666668f;
@@ -66,6 +75,7 @@ void shell_step() {
 
 int shell_advance(double dt) {
   if (dt > FRAME_TIME_CLAMP) dt = FRAME_TIME_CLAMP;
+  if (dt < 0.0) dt = 0.0;
   shell_accumulator += dt;
   int steps = 0;
   if (shell_accumulator >= STEP_SECONDS) {
@@ -95,7 +105,7 @@ bool shell_loop_pass() {
   if (!shell_running.load(std::memory_order_relaxed)) return false;
 
   const uint64_t now = platform_counter();
-  const double dt = (double)(now - loop_last_counter) / (double)loop_frequency;
+  const double dt = seconds_between(loop_last_counter, now);
   loop_last_counter = now;
   shell_advance(dt);
 
@@ -103,7 +113,7 @@ bool shell_loop_pass() {
     platform_sleep(LOST_DEVICE_WAIT_MS);
   } else {
     shell_frame();
-    const double e = (double)(platform_counter() - now) / (double)loop_frequency;
+    const double e = seconds_between(now, platform_counter());
     if (e < PACING_THRESHOLD) platform_sleep((uint32_t)((PACING_TARGET - e) * 1000.0));
   }
   return shell_running.load(std::memory_order_relaxed);

@@ -322,8 +322,9 @@ void shell_loop_begin();
 bool shell_loop_pass();
 // One fixed step: game_update, the clock, the pressed flags cleared.
 void shell_step();
-// Adds dt (clamped to 0.1 s) to the accumulator and runs the fixed steps it
-// pays for, at most MAX_STEPS_PER_FRAME. Returns the number of steps run.
+// Adds dt (clamped to 0.1 s; a negative dt counts as 0) to the accumulator
+// and runs the fixed steps it pays for, at most MAX_STEPS_PER_FRAME.
+// Returns the number of steps run.
 int shell_advance(double dt);
 extern double shell_accumulator;
 

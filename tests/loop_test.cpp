@@ -81,7 +81,32 @@ INSTANTIATE_TEST_SUITE_P(Accumulator, AdvanceTest,
                              // Time carried over from earlier passes counts.
                              AdvanceCase{0.01, 0.01, 1, 0.02 - 1.0 / 60.0},
                              // The clamp applies to dt, not to what was already carried.
-                             AdvanceCase{0.01, 1.0, 4, 0.0}, AdvanceCase{0.0, 0.016, 0, 0.016}));
+                             AdvanceCase{0.01, 1.0, 4, 0.0}, AdvanceCase{0.0, 0.016, 0, 0.016},
+                             // Negative time takes nothing back from the accumulator.
+                             AdvanceCase{0.03, -0.02, 1, 0.03 - 1.0 / 60.0}));
+
+// The counter read at the start of a pass lies behind the previous reading
+// by this many ticks (3,000,000 a second): one, a millisecond, a third of a
+// second.
+class LoopCounterBackTest : public LoopTest, public ::testing::WithParamInterface<uint64_t> {};
+
+TEST_P(LoopCounterBackTest, ACounterSteppingBackwardsIsNoTimeAndTimeRunsOnFromTheNewReading) {
+  EXPECT_TRUE(pass_after(0.01));  // carried, no step
+  ASSERT_EQ(test_game.update_calls, 0);
+  reading -= GetParam();
+  headless.ticks = reading;
+  EXPECT_TRUE(shell_loop_pass());
+  EXPECT_EQ(test_game.update_calls, 0);
+  EXPECT_NEAR(shell_accumulator, 0.01, 1e-12);
+  EXPECT_EQ(test_game.render_calls, 2);  // the frame is drawn as usual
+
+  // The next pass measures from the reading that went back.
+  EXPECT_TRUE(pass_after(1.0 / 60.0));
+  EXPECT_EQ(test_game.update_calls, 1);
+  EXPECT_NEAR(shell_accumulator, 0.01, 1e-12);
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, LoopCounterBackTest, ::testing::Values(1u, 3000u, 1000000u));
 
 TEST_F(LoopTest, APressInAPassWithoutAStepIsSeenByExactlyOneLaterStep) {
   headless_key_down('A');
@@ -252,6 +277,10 @@ INSTANTIATE_TEST_SUITE_P(
                       PacingCase{"JustUnderThreshold", 46499, 0, true, 0},
                       PacingCase{"AtThreshold", 46500, 0, false, 0},
                       PacingCase{"Slow", 60000, 0, false, 0},
+                      // The counter steps back 1 ms during the frame (the
+                      // unsigned tick count wraps): no time has passed, so
+                      // the whole 16 ms are slept.
+                      PacingCase{"CounterBackwards", (uint64_t)0 - 3000u, 0, true, 16},
                       // The drain comes before the reading, so it does not count.
                       PacingCase{"DrainTimeNotCounted", 15000, 30000, true, 11}),
     [](const ::testing::TestParamInfo<PacingCase>& i) { return std::string(i.param.name); });

@@ -20,13 +20,22 @@
 // drawable size, every frame.
 // Limits: the GL "device" is never lost, so its status is always usable and
 // a reset only records the new size; the three creation attempts differ
-// only in the depth buffer (24 bits with 8 of stencil, then 16 bits), since
-// GL has no choice of vertex processing. Under a compositor or Xvfb the swap
+// only in the depth buffer (24 bits with 8 of stencil, then at least 16
+// bits without stencil), since GL has no choice of vertex processing. The
+// depth buffer is part of the window's pixel format, which SDL fixes when
+// the window is made, so an attempt with another depth buffer makes a new
+// window with it (the old one goes once the new one exists). Under a compositor or Xvfb the swap
 // interval may be refused or ignored, and the loop's own pacing keeps the
 // rate. The timer period calls do nothing: Linux sleeps are already accurate
 // to a millisecond. A display-resolution change is noticed through SDL's
 // display events and by comparing the display's bounds at every drain.
-// When no sound device opens the game runs silent.
+// When no sound device opens the game runs silent. When the X display goes
+// away (the server ends, the connection breaks) the loop ends as on a close
+// (shell_close), so that shutdown joins the audio thread and releases the
+// device as after any close. From then on no messages are drained and
+// nothing is presented; the context's release is all that still reaches
+// the dead display, and Xlib, told not to end the process, answers it at
+// once (sdl_x11.cpp). The program entry reports the loss, exit code 1.
 // Dependencies: SDL2 (video, events, audio, threads, timer), OpenGL through
 // SDL's context, the C++ standard library (mutex, condition variable).
 #include "shell/platform/sdl/sdl_platform.h"
@@ -43,12 +52,18 @@
 #include "shell/platform.h"
 #include "shell/platform/sdl/gl_renderer.h"
 #include "shell/platform/sdl/sdl_keys.h"
+#include "shell/platform/sdl/sdl_x11.h"
 
 // The platform's whole state.
 struct SdlPlatform {
   bool video_ready;
   bool audio_subsystem_ready;
   SDL_Window* window;
+  int window_depth;  // DepthFormat the window's pixel format was chosen with
+  char caption[256];
+  int window_w, window_h;  // the size asked for, for a window made anew
+  int refused_attempts;    // creation attempts still to be refused (tests)
+  bool display_lost;       // the connection to the display broke
   SDL_GLContext context;
   SDL_Cursor* arrow;
   int display_w, display_h;  // the display's bounds when last looked at
@@ -120,14 +135,12 @@ void platform_screen_size(int* w, int* h) {
   }
 }
 
-void platform_window_create(const char* caption, int w, int h) {
-  // The audio subsystem starts here, on the main thread, so that the output
-  // thread only opens its device.
-  sdl.audio_subsystem_ready = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
-  if (!video_init()) return;
-  // The context's format, chosen with the window: an X8R8G8B8-like back
-  // buffer (no alpha, so a compositor never shows the window through), double
-  // buffered, with a 24-bit depth buffer and 8 bits of stencil.
+// The context's format, asked for before a window is made: an
+// X8R8G8B8-like back buffer (no alpha, so a compositor never shows the
+// window through), double buffered, with the depth buffer of the device's
+// depth format: 24 bits and 8 of stencil, or 16 bits (at least) and none.
+static void set_context_format(int depth_format) {
+  const bool d16 = depth_format == DEPTH_D16;
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
@@ -136,17 +149,57 @@ void platform_window_create(const char* caption, int w, int h) {
   SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
   SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
   SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 0);
-  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
-  sdl.window = SDL_CreateWindow(
-      caption, 0, 0, w, h,
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, d16 ? 16 : 24);
+  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, d16 ? 0 : 8);
+}
+
+// Called from inside the Xlib call that found the connection broken: the
+// loop ends as after a close.
+static void display_lost() {
+  if (sdl.display_lost) return;
+  sdl.display_lost = true;
+  shell_close();
+}
+
+bool sdl_display_lost() {
+  return sdl.display_lost;
+}
+
+// Makes the window with a pixel format for the given depth format. A new
+// window replaces the old one only once it exists, so a refused format
+// leaves the window there was.
+static bool open_window(int depth_format) {
+  set_context_format(depth_format);
+  SDL_Window* made = SDL_CreateWindow(
+      sdl.caption, 0, 0, sdl.window_w, sdl.window_h,
       SDL_WINDOW_OPENGL | SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_SHOWN);
+  if (made == nullptr) return false;
+  if (sdl.window != nullptr) SDL_DestroyWindow(sdl.window);
+  sdl.window = made;
+  sdl.window_depth = depth_format;
+  sdl_x11_watch_display(made, display_lost);
+  return true;
+}
+
+void platform_window_create(const char* caption, int w, int h) {
+  // The audio subsystem starts here, on the main thread, so that the output
+  // thread only opens its device.
+  sdl.audio_subsystem_ready = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+  if (!video_init()) return;
+  std::snprintf(sdl.caption, sizeof sdl.caption, "%s", caption);
+  sdl.window_w = w;
+  sdl.window_h = h;
+  // The first attempt's format; a display that has none such still gets a
+  // window, with the last attempt's.
+  if (!open_window(DEPTH_D24S8)) open_window(DEPTH_D16);
   sdl.arrow = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
   if (sdl.arrow != nullptr) SDL_SetCursor(sdl.arrow);
   platform_screen_size(&sdl.display_w, &sdl.display_h);
 }
 
 void platform_window_set_size(int w, int h) {
+  sdl.window_w = w;
+  sdl.window_h = h;
   if (sdl.window == nullptr) return;
   SDL_SetWindowPosition(sdl.window, 0, 0);
   SDL_SetWindowSize(sdl.window, w, h);
@@ -192,7 +245,7 @@ static void display_check() {
 }
 
 void platform_pump_messages() {
-  if (!sdl.video_ready) return;
+  if (!sdl.video_ready || sdl.display_lost) return;
   float sx = 1.0f, sy = 1.0f;
   if (sdl.window != nullptr) pointer_scale(&sx, &sy);
   SDL_Event e;
@@ -280,10 +333,17 @@ static void* gl_lookup(const char* name) {
 
 bool platform_device_create(const PresentParams& params, bool hardware_vertex_processing) {
   (void)hardware_vertex_processing;
-  if (sdl.window == nullptr) return false;
-  const bool d16 = params.depth_format == DEPTH_D16;
-  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, d16 ? 16 : 24);
-  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, d16 ? 0 : 8);
+  if (sdl.refused_attempts > 0) {
+    sdl.refused_attempts--;
+    return false;
+  }
+  if (!sdl.video_ready) return false;
+  // A window whose pixel format has another depth buffer cannot take this
+  // one: the attempt gets a window of its own format.
+  if (sdl.window == nullptr || sdl.window_depth != params.depth_format) {
+    if (!open_window(params.depth_format)) return false;
+  }
+  set_context_format(params.depth_format);
   sdl.context = SDL_GL_CreateContext(sdl.window);
   if (sdl.context == nullptr) return false;
   if (SDL_GL_MakeCurrent(sdl.window, sdl.context) != 0 || !gl_renderer_init(gl_lookup, false)) {
@@ -294,6 +354,10 @@ bool platform_device_create(const PresentParams& params, bool hardware_vertex_pr
   SDL_GL_SetSwapInterval(1);  // refused or ignored on some drivers; pacing holds
   gl_renderer_set_target_size(params.back_buffer_width, params.back_buffer_height);
   return true;
+}
+
+void sdl_refuse_device_attempts(int count) {
+  sdl.refused_attempts = count;
 }
 
 int platform_device_status() {
@@ -308,7 +372,7 @@ bool platform_device_reset(const PresentParams& params) {
 }
 
 void platform_present() {
-  if (sdl.window == nullptr || sdl.context == nullptr) return;
+  if (sdl.window == nullptr || sdl.context == nullptr || sdl.display_lost) return;
   SDL_GL_SwapWindow(sdl.window);
   sdl.present_ring[sdl.presents % SDL_FRAME_LOG] = SDL_GetPerformanceCounter();
   sdl.presents++;

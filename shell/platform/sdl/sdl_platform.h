@@ -18,8 +18,18 @@ long long sdl_present_count();
 // goes out and waking the output thread; silence when nothing is queued.
 void sdl_audio_fill(void* unused, uint8_t* stream, int bytes);
 
+// The next `count` device creation attempts fail at once, as a driver that
+// refuses their format would (tests: the fallback to a 16-bit depth buffer
+// on a display that offers every format).
+void sdl_refuse_device_attempts(int count);
+
 // The audio sink's queue and flags back to a fresh start (tests).
 void sdl_audio_reset_queue();
+
+// True once the connection to the X display has broken. The loop has then
+// ended as after a close, and shell_run has shut down as usual; the program
+// entry reports it and exits with code 1.
+bool sdl_display_lost();
 
 // After shell_run: stops SDL's audio subsystem and its device-watching
 // thread. The window and the OpenGL driver go with the process, as the
