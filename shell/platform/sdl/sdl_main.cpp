@@ -1,16 +1,22 @@
-// The program entry of every game on the SDL platform: the game's caption
-// to shell_run, and its result as the exit code. The games take no
-// arguments; whatever the command line holds is ignored. A program whose
-// display went away has still shut down in order (audio thread joined,
-// device released) when shell_run returns; it says so and ends with code 1.
+// The program entry of every game on the SDL platform: --help and --version
+// answered (shell/options.h), otherwise the game's caption to shell_run and
+// its result as the exit code. A program whose display went away has still
+// shut down in order (audio thread joined, device released) when shell_run
+// returns; it says so and ends with code 1.
 #include <cstdio>
 
+#include "shell/options.h"
 #include "shell/platform/sdl/sdl_platform.h"
 #include "shell/shell.h"
 
 int main(int argc, char** argv) {
-  (void)argc;
-  (void)argv;
+  char program[64];
+  options_program_name(argc > 0 ? argv[0] : nullptr, "game", program, sizeof program);
+  const OptionsResult options = options_parse(argc, argv, program, game_caption);
+  if (options.action != OPTIONS_RUN) {
+    std::fputs(options.text, options.action == OPTIONS_PRINT ? stdout : stderr);
+    return options.exit_code;
+  }
   const int code = shell_run(game_caption);
   sdl_shutdown();
   if (sdl_display_lost()) {

@@ -107,7 +107,10 @@ void platform_window_create(const char* caption, int w, int h) {
   window_class.cbClsExtra = 0;
   window_class.cbWndExtra = 0;
   window_class.hInstance = platform.instance;
-  window_class.hIcon = LoadIconA(NULL, (LPCSTR)IDI_APPLICATION);
+  // The program's own icon (resource 1, see packaging/windows) in the
+  // taskbar and Alt+Tab; the standard one for a program without it.
+  window_class.hIcon = LoadIconA(platform.instance, MAKEINTRESOURCEA(1));
+  if (window_class.hIcon == NULL) window_class.hIcon = LoadIconA(NULL, (LPCSTR)IDI_APPLICATION);
   window_class.hCursor = platform.arrow_cursor;
   window_class.hbrBackground = (HBRUSH)GetStockObject(BLACK_BRUSH);
   window_class.lpszMenuName = NULL;
