@@ -167,6 +167,9 @@ static void check_player() {
 }
 
 static void check_fish() {
+  const ReefWorld& b = before_step;
+  const bool started = game_state == STATE_PLAYING &&
+                       (b.game_state == STATE_TITLE || model_is_end_state(b.game_state));
   int active = 0;
   for (int i = 0; i < FISH_CAPACITY; ++i) {
     const Fish& f = fish[i];
@@ -184,11 +187,16 @@ static void check_fish() {
       harness_fail("fish %d cruising velocity (%g, %g)", i, (double)f.vx, (double)f.vy);
     }
     if (!between(f.y, 70.0f, 680.0f)) harness_fail("fish %d at y = %g", i, (double)f.y);
-    // Inside the leaving bounds, or further out but swimming in (the bigger
-    // fish a round start parks at -300 or 1580), and never beyond those.
-    const bool swimming_in = (f.x < 0.0f && f.vx > 0.0f) || (f.x > 1280.0f && f.vx < 0.0f);
+    // Inside the leaving bounds, or further out but moving in: the bigger
+    // fish a round start parks at -300 or 1580, where they stand in the
+    // step of the start and from which they only come nearer (or stand, in
+    // a paused step). A fish moving out past a side has left.
+    const bool left_side = f.x < 0.0f;
+    const bool parked = started && f.x == (left_side ? -300.0f : 1580.0f);
+    const Fish& was = b.fish[i];
+    const bool coming_in = !started && was.active && (left_side ? f.x >= was.x : f.x <= was.x);
     const bool inside = between(f.x, -3.0f * f.size - 60.0f, 1340.0f + 3.0f * f.size);
-    if (!(inside || (swimming_in && between(f.x, -300.0f, 1580.0f)))) {
+    if (!(inside || ((parked || coming_in) && between(f.x, -300.0f, 1580.0f)))) {
       harness_fail("fish %d of size %g at x = %g, beyond the edges it leaves by", i, (double)f.size,
                    (double)f.x);
     }
