@@ -35,6 +35,7 @@ struct ReefWorld {
   int32_t game_state;
   float state_time;
   int32_t score, best_score, fish_eaten, level, combo;
+  int32_t play_steps;
   float combo_timer, play_time, fish_spawn_timer, jelly_spawn_timer, shake, reef_light;
   float glow;
   int32_t music_mood;
@@ -57,6 +58,7 @@ static void take(ReefWorld& w) {
   w.level = level;
   w.combo = combo;
   w.combo_timer = combo_timer;
+  w.play_steps = play_steps;
   w.play_time = play_time;
   w.fish_spawn_timer = fish_spawn_timer;
   w.jelly_spawn_timer = jelly_spawn_timer;
@@ -322,7 +324,7 @@ static bool world_frozen(const ReefWorld& b) {
          std::memcmp(b.jellies, jellies, sizeof jellies) == 0 &&
          std::memcmp(b.particles, particles, sizeof particles) == 0 &&
          std::memcmp(b.bubbles, bubbles, sizeof bubbles) == 0 && b.score == score &&
-         b.play_time == play_time && b.combo_timer == combo_timer &&
+         b.play_time == play_time && b.play_steps == play_steps && b.combo_timer == combo_timer &&
          b.fish_spawn_timer == fish_spawn_timer && b.jelly_spawn_timer == jelly_spawn_timer;
 }
 
@@ -433,17 +435,25 @@ static void check_round_values() {
     }
   }
   if (level < 0 || level > LEVEL_CAP) harness_fail("level %d", level);
-  if (combo_timer > COMBO_WINDOW) harness_fail("combo timer %g", (double)combo_timer);
+  if (!between(combo_timer, 0.0f, COMBO_WINDOW)) {
+    harness_fail("combo timer %g", (double)combo_timer);
+  }
+  // The window ends with its last whole step: a timer that ran out stands
+  // at 0, never on a residue of a step.
+  if (combo_timer > 0.0f && timer_run_out(combo_timer)) {
+    harness_fail("combo timer %g left on a float residue", (double)combo_timer);
+  }
   if (s0 == STATE_PLAYING && s1 == STATE_PLAYING && combo_timer <= 0.0f && combo != 0) {
     harness_fail("combo %d with its window over", combo);
   }
 
-  // The round's clock runs only while playing.
+  // The round's clock runs only while playing, a step at a time, and whole
+  // steps are whole seconds.
   const bool played = s0 == STATE_PLAYING && s1 != STATE_PAUSED;
-  const float expected_play = started ? 0.0f : (played ? b.play_time + FIXED_STEP : b.play_time);
-  if (play_time != expected_play) {
-    harness_fail("play_time %g after %g in %s -> %s", (double)play_time, (double)b.play_time,
-                 name(s0), name(s1));
+  const int32_t expected_steps = started ? 0 : (played ? b.play_steps + 1 : b.play_steps);
+  if (play_steps != expected_steps || play_time != (float)play_steps / (float)STEPS_PER_SECOND) {
+    harness_fail("play_time %g (%d steps) after %g (%d steps) in %s -> %s", (double)play_time,
+                 play_steps, (double)b.play_time, b.play_steps, name(s0), name(s1));
   }
 
   const float g = glow.load(std::memory_order_relaxed);
