@@ -35,6 +35,7 @@ struct ReefWorld {
   int32_t game_state;
   float state_time;
   int32_t score, best_score, fish_eaten, level, combo;
+  int32_t play_steps;
   float combo_timer, play_time, fish_spawn_timer, jelly_spawn_timer, shake, reef_light;
   float glow;
   int32_t music_mood;
@@ -57,6 +58,7 @@ static void take(ReefWorld& w) {
   w.level = level;
   w.combo = combo;
   w.combo_timer = combo_timer;
+  w.play_steps = play_steps;
   w.play_time = play_time;
   w.fish_spawn_timer = fish_spawn_timer;
   w.jelly_spawn_timer = jelly_spawn_timer;
@@ -167,6 +169,9 @@ static void check_player() {
 }
 
 static void check_fish() {
+  const ReefWorld& b = before_step;
+  const bool started = game_state == STATE_PLAYING &&
+                       (b.game_state == STATE_TITLE || model_is_end_state(b.game_state));
   int active = 0;
   for (int i = 0; i < FISH_CAPACITY; ++i) {
     const Fish& f = fish[i];
@@ -184,11 +189,16 @@ static void check_fish() {
       harness_fail("fish %d cruising velocity (%g, %g)", i, (double)f.vx, (double)f.vy);
     }
     if (!between(f.y, 70.0f, 680.0f)) harness_fail("fish %d at y = %g", i, (double)f.y);
-    // Inside the leaving bounds, or further out but swimming in (the bigger
-    // fish a round start parks at -300 or 1580), and never beyond those.
-    const bool swimming_in = (f.x < 0.0f && f.vx > 0.0f) || (f.x > 1280.0f && f.vx < 0.0f);
+    // Inside the leaving bounds, or further out but moving in: the bigger
+    // fish a round start parks at -300 or 1580, where they stand in the
+    // step of the start and from which they only come nearer (or stand, in
+    // a paused step). A fish moving out past a side has left.
+    const bool left_side = f.x < 0.0f;
+    const bool parked = started && f.x == (left_side ? -300.0f : 1580.0f);
+    const Fish& was = b.fish[i];
+    const bool coming_in = !started && was.active && (left_side ? f.x >= was.x : f.x <= was.x);
     const bool inside = between(f.x, -3.0f * f.size - 60.0f, 1340.0f + 3.0f * f.size);
-    if (!(inside || (swimming_in && between(f.x, -300.0f, 1580.0f)))) {
+    if (!(inside || ((parked || coming_in) && between(f.x, -300.0f, 1580.0f)))) {
       harness_fail("fish %d of size %g at x = %g, beyond the edges it leaves by", i, (double)f.size,
                    (double)f.x);
     }
@@ -314,7 +324,7 @@ static bool world_frozen(const ReefWorld& b) {
          std::memcmp(b.jellies, jellies, sizeof jellies) == 0 &&
          std::memcmp(b.particles, particles, sizeof particles) == 0 &&
          std::memcmp(b.bubbles, bubbles, sizeof bubbles) == 0 && b.score == score &&
-         b.play_time == play_time && b.combo_timer == combo_timer &&
+         b.play_time == play_time && b.play_steps == play_steps && b.combo_timer == combo_timer &&
          b.fish_spawn_timer == fish_spawn_timer && b.jelly_spawn_timer == jelly_spawn_timer;
 }
 
@@ -425,17 +435,25 @@ static void check_round_values() {
     }
   }
   if (level < 0 || level > LEVEL_CAP) harness_fail("level %d", level);
-  if (combo_timer > COMBO_WINDOW) harness_fail("combo timer %g", (double)combo_timer);
+  if (!between(combo_timer, 0.0f, COMBO_WINDOW)) {
+    harness_fail("combo timer %g", (double)combo_timer);
+  }
+  // The window ends with its last whole step: a timer that ran out stands
+  // at 0, never on a residue of a step.
+  if (combo_timer > 0.0f && timer_run_out(combo_timer)) {
+    harness_fail("combo timer %g left on a float residue", (double)combo_timer);
+  }
   if (s0 == STATE_PLAYING && s1 == STATE_PLAYING && combo_timer <= 0.0f && combo != 0) {
     harness_fail("combo %d with its window over", combo);
   }
 
-  // The round's clock runs only while playing.
+  // The round's clock runs only while playing, a step at a time, and whole
+  // steps are whole seconds.
   const bool played = s0 == STATE_PLAYING && s1 != STATE_PAUSED;
-  const float expected_play = started ? 0.0f : (played ? b.play_time + FIXED_STEP : b.play_time);
-  if (play_time != expected_play) {
-    harness_fail("play_time %g after %g in %s -> %s", (double)play_time, (double)b.play_time,
-                 name(s0), name(s1));
+  const int32_t expected_steps = started ? 0 : (played ? b.play_steps + 1 : b.play_steps);
+  if (play_steps != expected_steps || play_time != (float)play_steps / (float)STEPS_PER_SECOND) {
+    harness_fail("play_time %g (%d steps) after %g (%d steps) in %s -> %s", (double)play_time,
+                 play_steps, (double)b.play_time, b.play_steps, name(s0), name(s1));
   }
 
   const float g = glow.load(std::memory_order_relaxed);

@@ -15,13 +15,12 @@ float player_speed_limit(float size) {
   return 300.0f - 1.3f * size;
 }
 
-// A timer falls by dt and stops at 0. Whole-step lengths such as the 1.3 s
-// cool-down (78 steps) would otherwise keep a float residue of a few
-// millionths of a second and last one step longer; what is left below a
-// ten-thousandth of a second counts as run out.
-static float run_down(float t, float dt) {
+// Whole-step lengths such as the 1.3 s cool-down (78 steps) would otherwise
+// keep a float residue of a few millionths of a second and last one step
+// longer; what is left below a ten-thousandth of a second counts as run out.
+float run_down(float t, float dt) {
   float left = t - dt;
-  return left < TIMER_EPSILON ? 0.0f : left;
+  return timer_run_out(left) ? 0.0f : left;
 }
 
 static bool held(int a, int b) {

@@ -16,6 +16,7 @@ int32_t fish_eaten = 0;
 int32_t level = 0;
 int32_t combo = 0;
 float combo_timer = 0.0f;
+int32_t play_steps = 0;
 float play_time = 0.0f;
 float fish_spawn_timer = 0.0f;
 float jelly_spawn_timer = 0.0f;
@@ -48,6 +49,7 @@ void reset_round() {
   player.hurt_time = 0.0f;
 
   combo_timer = 0.0f;
+  play_steps = 0;
   play_time = 0.0f;
   fish_spawn_timer = 0.0f;
   shake = 0.0f;
@@ -133,9 +135,14 @@ static void update_playing(float dt) {
     game_state = STATE_PAUSED;
     return;
   }
-  play_time += dt;
+  // The round's clock counts steps, so that whole steps are whole seconds
+  // (a float sum of 6000 steps is 100.0069 s and would cost a point of the
+  // time bonus).
+  play_steps += 1;
+  play_time = (float)play_steps / (float)STEPS_PER_SECOND;
   update_player(dt);
-  combo_timer -= dt;
+  // The window runs out with its last whole step: 1.6 s is 96 steps.
+  combo_timer = run_down(combo_timer, dt);
   if (combo_timer <= 0.0f) combo = 0;
   update_world(dt, true);
   eat_motes();
@@ -152,14 +159,16 @@ static void update_playing(float dt) {
     return;
   }
 
+  // Both countdowns run on below zero while they wait; one that has run out
+  // to within its float residue counts as out.
   fish_spawn_timer -= dt;
-  if (fish_spawn_timer <= 0.0f && count_fish() <= 2 * level + 8) {
+  if (timer_run_out(fish_spawn_timer) && count_fish() <= 2 * level + 8) {
     spawn_fish();
     fish_spawn_timer = 0.4f + 0.7f * rand01();
   }
 
   jelly_spawn_timer -= dt;
-  if (level >= 1 && jelly_spawn_timer <= 0.0f) {
+  if (level >= 1 && timer_run_out(jelly_spawn_timer)) {
     spawn_jelly();
     jelly_spawn_timer = (float)(7 - level) + 5.0f * rand01();
   }

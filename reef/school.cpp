@@ -121,11 +121,13 @@ static void update_fish(float dt, bool player_present) {
     f.heading += delta * std::min(1.0f, 4.0f * dt);
 
     f.y = std::min(std::max(f.y, 70.0f), 680.0f);
-    // A fish leaves once it is past a side and still heading away from the
-    // reef. One still swimming in (the bigger fish a round start parks far
-    // out) is on its way and stays.
-    const bool past_left = f.x < -3.0f * f.size - 60.0f && f.vx <= 0.0f;
-    const bool past_right = f.x > 1340.0f + 3.0f * f.size && f.vx >= 0.0f;
+    // A fish leaves once it is past a side and moving away from the reef in
+    // this step, whichever way it cruises: one that turned back (the won
+    // school's scatter, a small fish fleeing) leaves by the side it came from. One still
+    // moving in (the bigger fish a round start parks far out) is on its way
+    // and stays.
+    const bool past_left = f.x < -3.0f * f.size - 60.0f && ex <= 0.0f;
+    const bool past_right = f.x > 1340.0f + 3.0f * f.size && ex >= 0.0f;
     if (past_left || past_right) f.active = 0;
   }
 }

@@ -35,6 +35,12 @@ const float COMBO_WINDOW = 1.6f;
 const float TITLE_START_DELAY = 0.3f;
 const float END_RESTART_DELAY = 1.2f;
 const float FIRST_JELLY_DELAY = 8.0f;
+// Update steps in a second of game time: the shell's fixed step is 1/60 s.
+const int32_t STEPS_PER_SECOND = 60;
+// A timer with less than this left has run out. Counting down a whole number
+// of steps in float leaves a residue of a few millionths of a second (1.6 s
+// less 96 steps is 8.75e-7), which would otherwise last one step longer.
+const float TIMER_EPSILON = 1e-4f;
 
 extern int32_t game_state;       // a GameState; 0 at program start
 extern float state_time;         // seconds since the current state was entered
@@ -44,7 +50,8 @@ extern int32_t fish_eaten;       // fish eaten this round
 extern int32_t level;            // difficulty 0..4, only rises within a round
 extern int32_t combo;            // current multiplier, 0 when no combo runs
 extern float combo_timer;        // seconds left in the combo window
-extern float play_time;          // seconds played this round (frozen while paused)
+extern int32_t play_steps;       // steps played this round (frozen while paused)
+extern float play_time;          // the same in seconds, play_steps / STEPS_PER_SECOND
 extern float fish_spawn_timer;   // countdown to the next fish
 extern float jelly_spawn_timer;  // countdown to the next jelly
 extern float shake;              // screen-shake amplitude, canvas units
@@ -54,6 +61,13 @@ extern std::atomic<float> glow;          // growth of the player's fish, 0..1
 extern std::atomic<int32_t> music_mood;  // a MusicMood
 static_assert(std::atomic<float>::is_always_lock_free, "glow must be a lock-free 32-bit value");
 static_assert(std::atomic<int32_t>::is_always_lock_free, "music_mood must be lock-free");
+
+// True once a countdown has run out, residue included.
+inline bool timer_run_out(float t) {
+  return t < TIMER_EPSILON;
+}
+// A countdown falls by dt and stops at 0 once it has run out.
+float run_down(float t, float dt);
 
 // The shell's hooks (declared in shell.h): game_init, game_update.
 // Puts the round back to its start.
@@ -97,8 +111,6 @@ const float DASH_DURATION = 0.28f;
 const float DASH_COOLDOWN = 1.3f;
 const float POINTER_DEAD_ZONE = 12.0f;
 const float POINTER_FULL_DISTANCE = 90.0f;
-// A player timer with less than this left has run out (float residue).
-const float TIMER_EPSILON = 1e-4f;
 
 // 300 - 1.3 x size, the soft speed limit outside a dash.
 float player_speed_limit(float size);

@@ -232,6 +232,69 @@ TEST_F(RoundTest, CombosMultiplyFishEatenWithinTheWindow) {
   EXPECT_EQ(combo, 0);
 }
 
+TEST_F(RoundTest, ComboWindowIsNinetySixSteps) {
+  // 1.6 s is 96 steps: a fish eaten 95 steps after the last one carries the
+  // combo on, one eaten 96 steps after starts again; the combo itself ends
+  // in the 96th step.
+  struct Case {
+    int steps_after;  // the second meal this many steps after the first
+    int multiplier;
+  };
+  const Case cases[] = {{1, 2}, {95, 2}, {96, 1}, {97, 1}};
+  for (const Case& c : cases) {
+    empty_round();
+    put_fish(0, player.x, player.y, 10.0f);
+    run_steps(1);
+    ASSERT_EQ(combo, 1);
+    run_steps(c.steps_after - 1);
+    put_fish(0, player.x, player.y, 10.0f);
+    run_steps(1);
+    EXPECT_EQ(combo, c.multiplier) << c.steps_after;
+    EXPECT_EQ(score, 40 + c.multiplier * 40) << c.steps_after;
+  }
+  empty_round();
+  put_fish(0, player.x, player.y, 10.0f);
+  run_steps(1);
+  run_steps(95);
+  EXPECT_EQ(combo, 1);
+  EXPECT_GT(combo_timer, 0.0f);
+  run_steps(1);
+  EXPECT_EQ(combo, 0);
+  EXPECT_EQ(combo_timer, 0.0f);
+}
+
+TEST_F(RoundTest, PlayTimeCountsWholeSteps) {
+  // Whole steps are whole seconds, and the clock stands while the round is
+  // paused. A win in the 6000th step of play comes after 100 s exactly and
+  // adds the bonus of 100 s, 1500 points.
+  struct Mark {
+    int steps;  // steps played so far
+    float seconds;
+  };
+  const Mark marks[] = {{1, 1.0f / 60.0f}, {60, 1.0f}, {600, 10.0f}, {3600, 60.0f}};
+  int played = 0;
+  for (const Mark& m : marks) {
+    run_steps(m.steps - played);
+    played = m.steps;
+    EXPECT_EQ(play_steps, m.steps);
+    EXPECT_EQ(play_time, m.seconds) << m.steps;
+  }
+  press_key(VK_ESCAPE);
+  run_steps(1);
+  ASSERT_EQ(game_state, STATE_PAUSED);
+  run_steps(30);
+  press_key(VK_ESCAPE);
+  run_steps(1);
+  ASSERT_EQ(game_state, STATE_PLAYING);
+  EXPECT_EQ(play_time, 60.0f);  // neither the pause nor the resuming step is played
+  run_steps(5999 - 3600);
+  player.size = 62.0f;
+  run_steps(1);
+  ASSERT_EQ(game_state, STATE_WON);
+  EXPECT_EQ(play_time, 100.0f);
+  EXPECT_EQ(score, 1500);
+}
+
 TEST_F(RoundTest, MotesGiveFivePointsAndGrowThePlayerInTurn) {
   motes[4].x = player.x + 3.0f;
   motes[4].y = player.y;
@@ -408,6 +471,39 @@ TEST_F(RoundTest, FishSpawnerKeepsTheCapByLevel) {
       EXPECT_EQ(count_fish(), c.active);
       EXPECT_GE(fish_spawn_timer, 0.4f);
     }
+  }
+}
+
+TEST_F(RoundTest, SpawnTimersRunOutInTheirWholeStep) {
+  // A countdown of a whole number of steps runs out in its last step, not
+  // one later on a float residue (1 s less 60 steps leaves 2.4e-7).
+  struct Case {
+    const char* name;
+    bool jelly;
+    int level;
+    float seconds;
+    int steps;
+  };
+  const Case cases[] = {
+      {"fish, the shortest wait", false, 0, 0.4f, 24},
+      {"fish after a second", false, 0, 1.0f, 60},
+      {"the first jelly", true, 1, FIRST_JELLY_DELAY, 480},
+      {"jelly, the shortest wait at level 3", true, 3, 4.0f, 240},
+      {"jelly, the shortest wait at level 4", true, 4, 3.0f, 180},
+  };
+  for (const Case& c : cases) {
+    empty_round();
+    level = c.level;
+    player.size = 14.0f + 9.6f * (float)c.level + 0.5f;
+    if (c.jelly) {
+      jelly_spawn_timer = c.seconds;
+    } else {
+      fish_spawn_timer = c.seconds;
+    }
+    run_steps(c.steps - 1);
+    EXPECT_EQ(c.jelly ? (int)jellies[0].active : count_fish(), 0) << c.name;
+    run_steps(1);
+    EXPECT_EQ(c.jelly ? (int)jellies[0].active : count_fish(), 1) << c.name;
   }
 }
 

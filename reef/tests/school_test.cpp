@@ -268,21 +268,92 @@ TEST_F(RoundTest, FishWobbleTurnAndStayInTheWater) {
   EXPECT_FLOAT_EQ(fish[0].y, 680.0f);
 }
 
-TEST_F(RoundTest, FishLeaveBeyondThreeSizesOut) {
+TEST_F(RoundTest, FishLeaveBeyondThreeSizesOutWhenMovingOut) {
   struct Case {
+    const char* name;
+    int state;
+    bool player_present;
+    float player_x;  // the player at y = 300 too
+    float size;
     float x;
     float vx;
     bool stays;
   };
-  // Size 20: freed left of -120 or right of 1400 unless still swimming in.
-  const Case cases[] = {{-120.5f, 0.0f, false},   {-119.5f, 0.0f, true},  {1400.5f, 0.0f, false},
-                        {1399.5f, 0.0f, true},    {1340.0f, 0.0f, true},  {-120.5f, -50.0f, false},
-                        {1400.5f, 50.0f, false},  {-300.0f, 50.0f, true}, {1580.0f, -50.0f, true}};
+  // Size 20: freed left of -120 or right of 1400 when this step's motion
+  // points outwards (or nowhere); one still moving in stays. Size 8: -84.
+  const Case cases[] = {
+      {"past the left", STATE_PLAYING, false, 640.0f, 20.0f, -120.5f, 0.0f, false},
+      {"just inside the left", STATE_PLAYING, false, 640.0f, 20.0f, -119.5f, 0.0f, true},
+      {"past the right", STATE_PLAYING, false, 640.0f, 20.0f, 1400.5f, 0.0f, false},
+      {"just inside the right", STATE_PLAYING, false, 640.0f, 20.0f, 1399.5f, 0.0f, true},
+      {"where the right spawns", STATE_PLAYING, false, 640.0f, 20.0f, 1340.0f, 0.0f, true},
+      {"cruising out to the left", STATE_PLAYING, false, 640.0f, 20.0f, -120.5f, -50.0f, false},
+      {"cruising out to the right", STATE_PLAYING, false, 640.0f, 20.0f, 1400.5f, 50.0f, false},
+      {"parked left, swimming in", STATE_PLAYING, false, 640.0f, 20.0f, -300.0f, 50.0f, true},
+      {"parked right, swimming in", STATE_PLAYING, false, 640.0f, 20.0f, 1580.0f, -50.0f, true},
+      {"past the left, hunting in", STATE_PLAYING, true, 20.0f, 20.0f, -130.0f, -30.0f, true},
+      // Turned back: out by the side it came in by.
+      {"won, scattered back out left", STATE_WON, false, 640.0f, 20.0f, -120.5f, 50.0f, false},
+      {"won, scattered back out right", STATE_WON, false, 640.0f, 20.0f, 1400.5f, -50.0f, false},
+      {"won, scattered from where it parked", STATE_WON, false, 640.0f, 20.0f, -300.0f, 50.0f,
+       false},
+      {"fleeing back out left", STATE_PLAYING, true, 20.0f, 8.0f, -84.5f, 50.0f, false},
+  };
   for (const Case& c : cases) {
-    put_fish(0, c.x, 300.0f, 20.0f).vx = c.vx;
-    update_world(FIXED_STEP, false);
-    EXPECT_EQ(fish[0].active != 0, c.stays) << c.x << " " << c.vx;
+    game_state = c.state;
+    player.x = c.player_x;
+    player.y = 300.0f;
+    Fish& f = put_fish(0, c.x, 300.0f, c.size);
+    f.vx = c.vx;
+    f.swim_phase = 0.0f;
+    update_world(FIXED_STEP, c.player_present);
+    EXPECT_EQ(fish[0].active != 0, c.stays) << c.name;
   }
+}
+
+TEST_F(RoundTest, TheWonSchoolLeavesTheReef) {
+  // Fish that came in from either side and are pushed back out the way they
+  // came by the lit fish's scatter leave as they pass that side, and the
+  // whole school of a round start is gone well within a minute.
+  player.x = 300.0f;
+  player.y = 360.0f;
+  put_fish(0, 200.0f, 360.0f, 20.0f).vx = 80.0f;   // from the left, behind the lit fish
+  put_fish(1, 1100.0f, 360.0f, 20.0f).vx = 80.0f;  // from the left, scattered on
+  put_fish(2, 400.0f, 360.0f, 20.0f).vx = -80.0f;  // from the right, scattered back
+  put_fish(3, 150.0f, 200.0f, 33.4f).vx = 100.0f;  // a big one from the left
+  game_state = STATE_WON;
+  const float left_bound[4] = {-120.0f, 0.0f, 0.0f, -3.0f * 33.4f - 60.0f};  // right: 1400
+  const bool leaves_left[4] = {true, false, false, true};
+  float last_x[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+  int steps = 0;
+  while (count_fish() > 0 && steps < 600) {
+    bool was_active[4];
+    for (int i = 0; i < 4; i++) was_active[i] = fish[i].active != 0;
+    run_steps(1);
+    steps++;
+    // A freed slot keeps the position the fish left from.
+    for (int i = 0; i < 4; i++) {
+      if (was_active[i]) last_x[i] = fish[i].x;
+    }
+  }
+  EXPECT_EQ(count_fish(), 0) << "after " << steps << " steps";
+  for (int i = 0; i < 4; i++) {
+    // Freed in the step it passed its side, a step's travel from the bound.
+    if (leaves_left[i]) {
+      EXPECT_LT(last_x[i], left_bound[i]) << i;
+      EXPECT_GT(last_x[i], left_bound[i] - 8.0f) << i;
+    } else {
+      EXPECT_GT(last_x[i], 1400.0f) << i;
+      EXPECT_LT(last_x[i], 1400.0f + 8.0f) << i;
+    }
+  }
+
+  // A whole round-start school, the parked big fish included.
+  reset_round();
+  game_state = STATE_WON;
+  ASSERT_EQ(count_fish(), 6);
+  run_steps(60 * 20);
+  EXPECT_EQ(count_fish(), 0);
 }
 
 TEST_F(RoundTest, BiggerFishParkedAtARoundStartSwimIn) {
