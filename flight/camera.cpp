@@ -64,14 +64,22 @@ void camera_end(float dt) {
   float dy = camera.eye.y - pos.y;
   float dz = camera.eye.z - pos.z;
   // The camera backs away at 15 % of its distance per second and climbs 6
-  // per second. Left alone that distance grows without bound and overflows
-  // after some nine minutes; once the plane is deep in the fog the view no
-  // longer changes for the player, so the retreat stops there.
-  if (dx * dx + dy * dy + dz * dz < END_CAMERA_MAX_DISTANCE * END_CAMERA_MAX_DISTANCE) {
-    camera.eye.x += dx * 0.15f * dt;
-    camera.eye.z += dz * 0.15f * dt;
-    camera.eye.y += dy * 0.15f * dt + 6.0f * dt;
+  // per second. Left alone that distance grows without bound: the view would
+  // soon reach past the far clip plane and later overflow. So from
+  // END_CAMERA_EASE_DISTANCE on the retreat slows in proportion to what is
+  // left of the way to END_CAMERA_MAX_DISTANCE and comes to rest there,
+  // without a jolt; each step covers under a hundredth of what is left, so
+  // the distance never passes the stop.
+  float distance = std::sqrt(dx * dx + dy * dy + dz * dz);
+  float retreat = 1.0f;
+  if (!(distance < END_CAMERA_EASE_DISTANCE)) {
+    retreat =
+        (END_CAMERA_MAX_DISTANCE - distance) / (END_CAMERA_MAX_DISTANCE - END_CAMERA_EASE_DISTANCE);
+    if (!(retreat > 0.0f)) retreat = 0.0f;
   }
+  camera.eye.x += dx * 0.15f * dt * retreat;
+  camera.eye.z += dz * 0.15f * dt * retreat;
+  camera.eye.y += (dy * 0.15f * dt + 6.0f * dt) * retreat;
   float k = min1(2.0f * dt);
   camera.target.x += (pos.x - camera.target.x) * k;
   camera.target.y += (pos.y - camera.target.y) * k;

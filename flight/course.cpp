@@ -76,7 +76,9 @@ static float grid(int i, int j) {
 float terrain_height(float x, float z) {
   float gx = (x + GRID_HALF) / GRID_SPACING;
   float gz = (z + GRID_HALF) / GRID_SPACING;
-  if (gx < 0.0f || gz < 0.0f || x >= GRID_HALF || z >= GRID_HALF) return OUTSIDE_HEIGHT;
+  // Written so that a coordinate that is not a number fails the test too:
+  // NaN compares false everywhere.
+  if (!(gx >= 0.0f && gz >= 0.0f && x < GRID_HALF && z < GRID_HALF)) return OUTSIDE_HEIGHT;
   int ix = (int)std::floor(gx);
   int iz = (int)std::floor(gz);
   // Just below 512 the division can round up to exactly 128, the grid's last

@@ -39,8 +39,12 @@ Color clock_color() {
   return mix_color(WHITE, 0xFFFF6A50u, k);
 }
 
+// A panel is wide enough for its widest line with 47 to spare on either
+// side, what the end panels leave around their prompt: the title panel for
+// its second line (972 wide), the controls panel for its line (1078), the
+// win panel for its title (836); each about the canvas's centre line.
 void draw_title() {
-  draw_rounded_rect(220.0f, 120.0f, 840.0f, 250.0f, TITLE_PANEL_COLOR);
+  draw_rounded_rect(107.0f, 120.0f, 1066.0f, 250.0f, TITLE_PANEL_COLOR);
   draw_text(645.5f, 155.5f, 4.0f, 0x80000000u, "ORIVANE", ALIGN_CENTER);
   draw_text(640.0f, 150.0f, 4.0f, WHITE, "ORIVANE", ALIGN_CENTER);
   draw_text_shadowed(640.0f, 282.0f, 0.9f, 0xFFE8F4FFu, "FLY A PAPER PLANE THROUGH TWENTY RINGS",
@@ -49,7 +53,7 @@ void draw_title() {
                      "EVERY RING ADDS TIME. KEEP CLEAR OF THE SEA AND THE HILLS.", ALIGN_CENTER);
   draw_text_shadowed(640.0f, 520.0f, 1.1f, blink_color(), "TAP OR PRESS ENTER TO FLY",
                      ALIGN_CENTER);
-  draw_rounded_rect(170.0f, 580.0f, 940.0f, 60.0f, TITLE_PANEL_COLOR);
+  draw_rounded_rect(54.0f, 580.0f, 1172.0f, 60.0f, TITLE_PANEL_COLOR);
   draw_text_shadowed(640.0f, 600.0f, 0.6f, WHITE,
                      "STICK OR ARROWS: STEER AND CLIMB   BOOST: SPACE   OR HOLD A FINGER TO STEER",
                      ALIGN_CENTER);
@@ -163,7 +167,7 @@ void draw_state_panel() {
     }
   } else if (game_state == STATE_WON) {
     if (state_time <= PANEL_DELAY) return;
-    draw_rounded_rect(260.0f, 200.0f, 760.0f, 300.0f, PANEL_COLOR);
+    draw_rounded_rect(175.0f, 200.0f, 930.0f, 300.0f, PANEL_COLOR);
     draw_text_shadowed(640.0f, 234.0f, 2.2f, WARM_TEXT, "ALL RINGS FLOWN!", ALIGN_CENTER);
     int bm = 0;
     double bs = 0.0;

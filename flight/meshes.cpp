@@ -128,20 +128,31 @@ void build_ring_mesh() {
   }
 }
 
+// Each face is lit on its outer side: the wings from above, each keel face
+// on the side of the centre line it lies on. A normal that the winding
+// makes point the other way is turned round.
 struct PlaneTriangle {
   Vec3 v[3];
   Color color;
-  bool lit_from_above;  // the normal is turned to face up
+  Vec3 outside;  // the side the normal must face
 };
 static const PlaneTriangle PLANE_TRIANGLES[4] = {
     // left wing
-    {{{0.0f, 0.0f, 2.2f}, {0.0f, 0.0f, -1.6f}, {-1.9f, 0.25f, -1.7f}}, 0xFFFDFCF6u, true},
+    {{{0.0f, 0.0f, 2.2f}, {0.0f, 0.0f, -1.6f}, {-1.9f, 0.25f, -1.7f}},
+     0xFFFDFCF6u,
+     {0.0f, 1.0f, 0.0f}},
     // right wing
-    {{{0.0f, 0.0f, 2.2f}, {1.9f, 0.25f, -1.7f}, {0.0f, 0.0f, -1.6f}}, 0xFFFDFCF6u, true},
+    {{{0.0f, 0.0f, 2.2f}, {1.9f, 0.25f, -1.7f}, {0.0f, 0.0f, -1.6f}},
+     0xFFFDFCF6u,
+     {0.0f, 1.0f, 0.0f}},
     // keel, left face
-    {{{0.0f, 0.0f, 2.2f}, {0.0f, -0.55f, -1.4f}, {-0.12f, 0.02f, -1.6f}}, 0xFFE4E0D4u, false},
+    {{{0.0f, 0.0f, 2.2f}, {0.0f, -0.55f, -1.4f}, {-0.12f, 0.02f, -1.6f}},
+     0xFFE4E0D4u,
+     {-1.0f, 0.0f, 0.0f}},
     // keel, right face
-    {{{0.0f, 0.0f, 2.2f}, {0.12f, 0.02f, -1.6f}, {0.0f, -0.55f, -1.4f}}, 0xFFE4E0D4u, false},
+    {{{0.0f, 0.0f, 2.2f}, {0.12f, 0.02f, -1.6f}, {0.0f, -0.55f, -1.4f}},
+     0xFFE4E0D4u,
+     {1.0f, 0.0f, 0.0f}},
 };
 
 void build_plane_mesh() {
@@ -159,7 +170,7 @@ void build_plane_mesh() {
     } else {
       n.x = n.y = n.z = 0.0f;
     }
-    if (tri.lit_from_above && n.y < 0.0f) {
+    if (n.x * tri.outside.x + n.y * tri.outside.y + n.z * tri.outside.z < 0.0f) {
       n.x = -n.x;
       n.y = -n.y;
       n.z = -n.z;

@@ -274,10 +274,17 @@ struct Camera {
 };
 extern Camera camera;
 
-// The farthest the end-screen camera backs away from the plane: beyond the
-// fog's full extent (950), so the plane and the ground near it are already
-// gone in the fog, and inside the far clip plane (1400).
-const float END_CAMERA_MAX_DISTANCE = 1200.0f;
+// Where the end-screen camera comes to rest, as its distance from the plane.
+// The retreat looks down on the plane from 50 to 65 degrees above it, so at
+// 450 the top edge of the view meets the sea floor some 700 to 1350 away
+// (the plane at the ceiling and the boost's wider view give the most),
+// inside the far clip plane (1400): the picture is the sea and the island
+// fading into the fog (full at 950) up to its top edge, with no bare sky
+// above a cut, and the place where the round ended still shows through the
+// fog. The retreat slows down from the first distance on and stops at the
+// second.
+const float END_CAMERA_EASE_DISTANCE = 225.0f;
+const float END_CAMERA_MAX_DISTANCE = 450.0f;
 
 void camera_title();
 void camera_follow(float dt, bool boosting);

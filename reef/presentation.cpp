@@ -147,7 +147,9 @@ void draw_state_panel() {
     }
   } else if (game_state == STATE_WON) {
     if (!(state_time > 0.8f)) return;
-    draw_rounded_rect(280.0f, 190.0f, 720.0f, 320.0f, PANEL_COLOR);
+    // Wide enough for its title (836) with the 27 to spare on either side
+    // that the swallowed panel leaves around its prompt.
+    draw_rounded_rect(195.0f, 190.0f, 890.0f, 320.0f, PANEL_COLOR);
     draw_text_shadowed(640.0f, 226.0f, 2.2f, WARM_WHITE, "THE REEF IS LIT!", ALIGN_CENTER);
     std::snprintf(text, sizeof text, "SCORE %d     BEST %d", (int)score, (int)best_score);
     draw_text_shadowed(640.0f, 320.0f, 1.0f, TEXT_BRIGHT, text, ALIGN_CENTER);

@@ -116,25 +116,46 @@ TEST_F(FlightRound, EndScreenBacksAwayAndClimbs) {
   EXPECT_NEAR(camera.target.x, plane.pos.x, 0.05f);
 }
 
-TEST_F(FlightRound, LongEndScreenStopsBackingAwayInTheFog) {
+TEST_F(FlightRound, LongEndScreenComesToRestWithoutAJolt) {
   game_state = STATE_CRASHED;
   camera.eye = Vec3{plane.pos.x - 15.0f, plane.pos.y + 4.5f, plane.pos.z};
   // Eleven minutes on the end screen, longer than the retreat once took to
   // overflow.
   float farthest = 0.0f;
+  float last_move = 0.0f;
+  float sharpest_slowdown = 1.0f;
   for (int i = 0; i < 11 * 60 * 60; i++) {
+    const Vec3 before = camera.eye;
     step();
     farthest = std::fmax(farthest, distance(camera.eye, plane.pos));
+    const float move = distance(camera.eye, before);
+    // While the camera still moves at a speed anyone could see, each step
+    // keeps most of the last one's speed: it eases to rest, never halts.
+    if (last_move * 60.0f > 1.0f)
+      sharpest_slowdown = std::fmin(sharpest_slowdown, move / last_move);
+    last_move = move;
   }
   ASSERT_EQ(game_state, STATE_CRASHED);
   EXPECT_TRUE(finite(camera.eye));
   EXPECT_TRUE(finite(camera.target));
-  // Well beyond the end of the fog, and no farther.
-  EXPECT_GT(farthest, 950.0f);
-  EXPECT_LT(farthest, END_CAMERA_MAX_DISTANCE * 1.01f);
-  EXPECT_NEAR(distance(camera.eye, plane.pos), farthest, 1e-3f * farthest);
+  // At rest at the stop, never beyond it.
+  EXPECT_LE(farthest, END_CAMERA_MAX_DISTANCE);
+  EXPECT_NEAR(distance(camera.eye, plane.pos), END_CAMERA_MAX_DISTANCE, 1.0f);
+  EXPECT_EQ(last_move, 0.0f);
+  EXPECT_GT(sharpest_slowdown, 0.98f);
   // The look direction stays well defined.
-  EXPECT_GT(distance(camera.eye, camera.target), 900.0f);
+  EXPECT_GT(distance(camera.eye, camera.target), 0.9f * END_CAMERA_MAX_DISTANCE);
+}
+
+TEST_F(FlightRound, EndCameraBeyondItsStopStaysPut) {
+  // An eye already past the stop (or a distance that is not a number) is
+  // not moved away any further.
+  camera.eye = Vec3{plane.pos.x - 2.0f * END_CAMERA_MAX_DISTANCE, plane.pos.y, plane.pos.z};
+  const Vec3 eye = camera.eye;
+  camera_end(DT);
+  EXPECT_EQ(camera.eye.x, eye.x);
+  EXPECT_EQ(camera.eye.y, eye.y);
+  EXPECT_EQ(camera.eye.z, eye.z);
 }
 
 TEST_F(FlightRound, PausedAndEndScreensLeaveTheChaseFieldOfView) {

@@ -152,7 +152,11 @@ INSTANTIATE_TEST_SUITE_P(
                       // grid point; the last cell is used at its far edge.
                       EdgeQuery{511.99997f, 0.0f, false}, EdgeQuery{0.0f, 511.99997f, false},
                       EdgeQuery{511.99997f, 511.99997f, false}, EdgeQuery{511.9f, -3.3f, false},
-                      EdgeQuery{37.3f, 200.1f, false}));
+                      EdgeQuery{37.3f, 200.1f, false},
+                      // Not a number, or infinite: outside, never an index.
+                      EdgeQuery{std::nanf(""), 0.0f, true}, EdgeQuery{0.0f, std::nanf(""), true},
+                      EdgeQuery{std::nanf(""), std::nanf(""), true},
+                      EdgeQuery{-HUGE_VALF, 0.0f, true}, EdgeQuery{0.0f, HUGE_VALF, true}));
 
 TEST_F(TiltedGrid, GridPointsReturnTheirValue) {
   heightmap[10 * GRID_SIZE + 20] = 99.0f;

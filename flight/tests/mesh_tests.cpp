@@ -269,6 +269,33 @@ TEST_F(FlightWorld, PlaneWingsAreLitFromAbove) {
   EXPECT_GT(std::fabs(plane_mesh[9].nx), 0.9f);
 }
 
+TEST_F(FlightWorld, PlaneFacesAreLitOnTheirOuterSide) {
+  // Each triangle's normal stands on its face, and points to the outer side:
+  // the wings' up, each keel face's away from the centre line (x = 0) on the
+  // side where that face lies.
+  for (int t = 0; t < 4; t++) {
+    SCOPED_TRACE(testing::Message() << "triangle " << t);
+    const MeshVertex* v = &plane_mesh[t * 3];
+    const Vec3 n = normal(v[0]);
+    const Vec3 e1 = {v[1].x - v[0].x, v[1].y - v[0].y, v[1].z - v[0].z};
+    const Vec3 e2 = {v[2].x - v[0].x, v[2].y - v[0].y, v[2].z - v[0].z};
+    EXPECT_NEAR(dot(n, e1), 0.0f, 1e-5f);
+    EXPECT_NEAR(dot(n, e2), 0.0f, 1e-5f);
+    const float centre_x = (v[0].x + v[1].x + v[2].x) / 3.0f;
+    if (t < 2) {
+      EXPECT_GT(n.y, 0.9f);
+    } else {
+      ASSERT_NE(centre_x, 0.0f);
+      EXPECT_GT(n.x * centre_x, 0.0f) << "the normal points into the keel";
+    }
+  }
+  // A light from the right-hand side reaches the right keel face, not the
+  // left one.
+  const Vec3 from_right = {0.8f, 0.6f, 0.0f};
+  EXPECT_GT(dot(normal(plane_mesh[9]), from_right), 0.5f);
+  EXPECT_LT(dot(normal(plane_mesh[6]), from_right), -0.5f);
+}
+
 TEST_F(FlightWorld, SixtyCloudsInTheirBox) {
   for (const Cloud& c : clouds) {
     EXPECT_GE(c.x, -819.2f);

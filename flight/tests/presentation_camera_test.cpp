@@ -140,4 +140,105 @@ TEST_F(PresentationTest, ProjectPointVisibilityAndCanvasPosition) {
   }
 }
 
+// The end screens' resting view. The camera backs away from where the round
+// ended and comes to rest; the picture it rests on must still be the sea in
+// its fog: every point of the canvas looks down onto the sea (the horizon is
+// out of view, so no bare sky shows), the sea floor there lies inside the
+// far clip plane and inside the drawn sea, and the place where the round
+// ended lies short of the fog's full extent.
+
+const float FAR_PLANE = 1400.0f;
+// The lowest the height grid can lie: the open sea floor at -20 with the
+// calmer noise of at most 0.4 x 36 x 0.5 below it.
+const float DEEPEST_FLOOR = -27.2f;
+
+struct EndScreenCase {
+  const char* what;
+  float height;  // of the plane when the round ends
+  float pitch;
+  float speed;
+  bool boosting;
+};
+
+// Flies the plane straight for three seconds at the case's pitch and speed
+// along +x with the chase camera behind it, so that the camera lags as it
+// does in play, ending at the case's height.
+void fly_to_round_end(const EndScreenCase& c) {
+  plane.pitch = c.pitch;
+  plane.fwd = Vec3{std::cos(c.pitch), std::sin(c.pitch), 0.0f};
+  plane.heading = 1.5707964f;
+  const int steps = 180;
+  const float run = c.speed * FIXED_STEP * (float)steps;
+  plane.pos = Vec3{-200.0f - run * plane.fwd.x, c.height - run * plane.fwd.y, 150.0f};
+  camera.eye = Vec3{plane.pos.x - 24.0f, plane.pos.y + 9.0f, plane.pos.z};
+  camera.target = plane.pos;
+  camera.fov = 1.0f;
+  for (int i = 0; i < steps; i++) {
+    plane.pos.x += plane.fwd.x * c.speed * FIXED_STEP;
+    plane.pos.y += plane.fwd.y * c.speed * FIXED_STEP;
+    camera_follow(FIXED_STEP, c.boosting);
+  }
+}
+
+void expect_fogged_sea_view() {
+  camera_matrices();
+  const Mat4& v = view_matrix;
+  const Vec3 right = {v.m[0][0], v.m[1][0], v.m[2][0]};
+  const Vec3 up = {v.m[0][1], v.m[1][1], v.m[2][1]};
+  const Vec3 ahead = {v.m[0][2], v.m[1][2], v.m[2][2]};
+  float farthest = 0.0f;
+  int misses = 0;
+  for (int row = 0; row <= 18; row++) {
+    for (int col = 0; col <= 32; col++) {
+      // The view direction through canvas point (40 col, 40 row), scaled to
+      // a depth of 1.
+      const float a = ((float)col * 40.0f / 640.0f - 1.0f) / proj_matrix.m[0][0];
+      const float b = (1.0f - (float)row * 40.0f / 360.0f) / proj_matrix.m[1][1];
+      const Vec3 d = {ahead.x + a * right.x + b * up.x, ahead.y + a * right.y + b * up.y,
+                      ahead.z + a * right.z + b * up.z};
+      if (!(d.y < 0.0f)) {
+        misses++;  // at or above the horizon: sky
+        continue;
+      }
+      const float depth = (DEEPEST_FLOOR - camera.eye.y) / d.y;
+      const float x = camera.eye.x + depth * d.x;
+      const float z = camera.eye.z + depth * d.z;
+      if (!(depth < FAR_PLANE && std::fabs(x) < SEA_HALF && std::fabs(z) < SEA_HALF)) misses++;
+      farthest = std::fmax(farthest, depth);
+    }
+  }
+  EXPECT_EQ(misses, 0) << "canvas points that do not show the sea; the farthest sea floor lies "
+                       << farthest << " deep";
+  float clip[4];
+  project_clip(plane.pos.x, plane.pos.y, plane.pos.z, clip);
+  EXPECT_LT(clip[3], FOG_END) << "the place where the round ended is lost in the fog";
+}
+
+TEST_F(PresentationTest, EndScreensComeToRestOnTheSeaInItsFog) {
+  const EndScreenCase cases[] = {
+      {"a dive into the sea", 0.8f, -0.5f, 50.0f, false},
+      {"a boosted dive into the sea", 0.8f, -0.6f, 80.0f, true},
+      {"into a hillside", 40.0f, 0.0f, 44.0f, false},
+      {"the clock out at the ceiling", 130.0f, 0.0f, 44.0f, false},
+      {"the clock out at the ceiling while boosting", 130.0f, 0.0f, 72.0f, true},
+      {"the last ring, climbing", 60.0f, 0.4f, 38.0f, false},
+  };
+  for (const EndScreenCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    fresh_frame();
+    fly_to_round_end(c);
+    game_state = STATE_CRASHED;
+    for (int i = 0; i < 30 * 60; i++) camera_end(FIXED_STEP);
+    {
+      SCOPED_TRACE("30 s into the end screen");
+      expect_fogged_sea_view();
+    }
+    for (int i = 0; i < 270 * 60; i++) camera_end(FIXED_STEP);
+    {
+      SCOPED_TRACE("5 minutes into the end screen");
+      expect_fogged_sea_view();
+    }
+  }
+}
+
 }  // namespace

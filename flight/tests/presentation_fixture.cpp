@@ -147,6 +147,44 @@ std::vector<Point2> vertices_in_color(const std::vector<Vertex>& vertices, Color
   return out;
 }
 
+std::vector<PanelBox> decode_panels(const std::vector<Vertex>& v) {
+  // The nine quads sample the panel cell of the atlas, from its corner
+  // (4, 388) to (124, 508) in texels.
+  const float eps = 1e-5f;
+  std::vector<PanelBox> out;
+  for (size_t i = 0; i + 54 <= v.size(); i++) {
+    const Vertex& first = v[i];
+    if (std::fabs(first.u - 4.0f / 512.0f) > eps || std::fabs(first.v - 388.0f / 512.0f) > eps) {
+      continue;
+    }
+    const Vertex& last = v[i + 48 + 2];
+    if (std::fabs(last.u - 124.0f / 512.0f) > eps || std::fabs(last.v - 508.0f / 512.0f) > eps) {
+      continue;
+    }
+    out.push_back(
+        PanelBox{first.x + 0.5f, first.y + 0.5f, last.x - first.x, last.y - first.y, first.color});
+    i += 53;
+  }
+  return out;
+}
+
+void expect_panels_hold_their_texts(const std::vector<Vertex>& vertices, float side_margin) {
+  const std::vector<PanelBox> panels = decode_panels(vertices);
+  for (const TextRun& r : decode_texts(vertices)) {
+    const float bottom = r.y + 28.0f * r.size;
+    for (const PanelBox& p : panels) {
+      const bool overlaps = r.x < p.x + p.w && r.right > p.x && r.y < p.y + p.h && bottom > p.y;
+      if (!overlaps) continue;
+      SCOPED_TRACE(testing::Message() << "\"" << r.text << "\" from " << r.x << " to " << r.right
+                                      << " over the panel from " << p.x << " to " << p.x + p.w);
+      EXPECT_GE(r.x, p.x + side_margin);
+      EXPECT_LE(r.right, p.x + p.w - side_margin);
+      EXPECT_GE(r.y, p.y);
+      EXPECT_LE(bottom, p.y + p.h);
+    }
+  }
+}
+
 std::vector<LoggedCall> call_log() {
   std::vector<LoggedCall> out;
   for (const HeadlessCall& c : headless.calls) out.push_back(LoggedCall{c.kind, c.a, c.b});

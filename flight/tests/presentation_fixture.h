@@ -39,6 +39,19 @@ bool has_text(const std::vector<TextRun>& runs, const std::string& text);
 // The first text at canvas row y (its ink's top) in colour `color`, or null.
 const TextRun* text_at(const std::vector<TextRun>& runs, float y, Color color);
 
+// A draw_rounded_rect read back from its nine quads: its box in canvas
+// units and its colour.
+struct PanelBox {
+  float x, y, w, h;
+  Color color;
+};
+std::vector<PanelBox> decode_panels(const std::vector<Vertex>& vertices);
+
+// Expects every text (its shadow included) that overlaps a panel of the
+// frame to lie inside that panel, with at least `side_margin` to spare on
+// the left and the right.
+void expect_panels_hold_their_texts(const std::vector<Vertex>& vertices, float side_margin);
+
 // The positions, in canvas units, of the vertices with colour `color`.
 struct Point2 {
   float x, y;

@@ -299,6 +299,43 @@ TEST_F(PresentationTest, PanelsAndTheirDelays) {
   }
 }
 
+struct HeldTextsCase {
+  const char* what;
+  int state;
+  float state_time;
+  int panels;  // drawn besides the top bar and the boost meter
+};
+
+TEST_F(PresentationTest, EveryPanelHoldsItsTexts) {
+  // Each screen with its longest texts: the prompts shown, times of ten
+  // minutes and more, a best time on the title.
+  const HeldTextsCase cases[] = {
+      {"title", STATE_TITLE, 1.0f, 2},
+      {"flying", STATE_FLYING, 1.0f, 0},
+      {"paused", STATE_PAUSED, 1.0f, 1},
+      {"crashed", STATE_CRASHED, 2.0f, 1},
+      {"out of time", STATE_OUT_OF_TIME, 2.0f, 1},
+      {"won", STATE_WON, 2.0f, 1},
+  };
+  for (const HeldTextsCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    fresh_frame();
+    game_state = c.state;
+    state_time = c.state_time;
+    next_ring = c.state == STATE_WON ? RING_COUNT : 19;
+    flight_time = 612.3f;
+    best_time = 598.7f;
+    time_left = 17.5f;
+    game_render();
+    const std::vector<Vertex> frame = frame_vertices();
+    const std::vector<PanelBox> panels = decode_panels(frame);
+    EXPECT_EQ((size_t)c.panels + (c.state == STATE_TITLE ? 0 : 3), panels.size());
+    // The top bar leaves 20 before the ring count, the end panels 47 around
+    // their prompt.
+    expect_panels_hold_their_texts(frame, 16.0f);
+  }
+}
+
 struct TimeCase {
   float seconds;
   const char* shown;

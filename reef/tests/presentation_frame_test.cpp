@@ -131,7 +131,7 @@ TEST_F(FrameTest, LayersOfEveryStateInOrder) {
       {"playing", STATE_PLAYING, 1.0f, true, true, false, {0, 0, 0, 0, 0, 0}},
       {"paused", STATE_PAUSED, 1.0f, true, true, false, {280, 250, 720, 200, 0x99000A18u, 0}},
       {"won early", STATE_WON, 0.5f, true, true, false, {0, 0, 0, 0, 0, 0}},
-      {"won", STATE_WON, 1.0f, true, true, false, {280, 190, 720, 320, 0x99000A18u, 0}},
+      {"won", STATE_WON, 1.0f, true, true, false, {195, 190, 890, 320, 0x99000A18u, 0}},
       {"swallowed",
        STATE_SWALLOWED,
        1.0f,

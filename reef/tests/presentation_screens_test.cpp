@@ -270,6 +270,52 @@ TEST_F(ScreensTest, SwallowedPanelTellsTheRound) {
   }
 }
 
+struct HeldTextsCase {
+  const char* what;
+  int state;
+  int panels;  // besides the HUD's bar, meters and fills
+};
+
+TEST_F(ScreensTest, EveryPanelHoldsItsTexts) {
+  // Each screen with its longest texts: six-figure scores, a long round, the
+  // prompts shown, full glow.
+  const HeldTextsCase cases[] = {
+      {"title", STATE_TITLE, 0},         {"playing", STATE_PLAYING, 0}, {"paused", STATE_PAUSED, 1},
+      {"swallowed", STATE_SWALLOWED, 1}, {"won", STATE_WON, 1},
+  };
+  for (const HeldTextsCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    quiet_reef();
+    game_state = c.state;
+    state_time = 2.0f;
+    score = 987654;
+    best_score = 999999;
+    fish_eaten = 188;
+    play_time = 3599.0f;
+    player.size = 62.0f;
+    const std::vector<DrawnVertex> f = render_frame();
+    const std::vector<PanelRect> panels = find_panels(f);
+    // The HUD: its bar, the two meters' backs and their fills.
+    EXPECT_EQ(panels.size(), (size_t)c.panels + (c.state == STATE_TITLE ? 0 : 5));
+    for (const TextRun& t : find_texts(f)) {
+      const float bottom = t.top + 28.0f * t.size;
+      for (const PanelRect& p : panels) {
+        if (!(t.left < p.x + p.w && t.right > p.x && t.top < p.y + p.h && bottom > p.y)) continue;
+        SCOPED_TRACE(testing::Message()
+                     << "\"" << t.text << "\" from " << t.left << " to " << t.right
+                     << " over the panel from " << p.x << " to " << p.x + p.w);
+        // Inside, with at least 16 to spare on either side: the HUD bar
+        // leaves 20 before the score, the swallowed panel 27 around its
+        // prompt.
+        EXPECT_GE(t.left, p.x + 16.0f);
+        EXPECT_LE(t.right, p.x + p.w - 16.0f);
+        EXPECT_GE(t.top, p.y);
+        EXPECT_LE(bottom, p.y + p.h);
+      }
+    }
+  }
+}
+
 TEST_F(ScreensTest, WinPanelShowsTheTimeInMinutesAndSeconds) {
   game_state = STATE_WON;
   state_time = 1.0f;
@@ -290,7 +336,7 @@ TEST_F(ScreensTest, WinPanelShowsTheTimeInMinutesAndSeconds) {
     const std::vector<DrawnVertex> f = take_frame();
     const std::vector<TextRun> texts = find_texts(f);
     const std::vector<PanelRect> panels = find_panels(f);
-    const PanelRect* p = find_panel(panels, 280, 190, 720, 320);
+    const PanelRect* p = find_panel(panels, 195, 190, 890, 320);
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(p->color, 0x99000A18u);
     expect_text(texts, "THE REEF IS LIT!", 640, 226, 2.2f, WARM_WHITE, ALIGN_CENTER);
