@@ -100,7 +100,8 @@ static void start_round() {
 }
 
 void game_update(float dt) {
-  state_time += dt;
+  // Whole steps in the state are whole seconds (see step_time_after).
+  state_time = step_time_after(state_time);
 
   // Effects fade in every state, paused included.
   particles_step(dt);

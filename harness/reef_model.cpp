@@ -332,8 +332,9 @@ static void check_transition() {
   const ReefWorld& b = before_step;
   const int s0 = b.game_state;
   const int s1 = game_state;
-  const float dt = FIXED_STEP;
-  const float st = b.state_time + dt;
+  // The time in a state counts whole steps: one more step than before, as
+  // steps / 60 exactly.
+  const float st = (float)((double)(std::lround((double)b.state_time * 60.0) + 1) / 60.0);
   if (s1 < STATE_TITLE || s1 > STATE_SWALLOWED) {
     harness_fail("game_state %d", s1);
     return;

@@ -189,7 +189,8 @@ static void update_end_screen(float dt) {
 }
 
 void game_update(float dt) {
-  state_time += dt;
+  // Whole steps in the state are whole seconds (see step_time_after).
+  state_time = step_time_after(state_time);
   shake = std::max(0.0f, shake - 40.0f * dt);
 
   switch (game_state) {

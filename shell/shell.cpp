@@ -2,6 +2,8 @@
 // shutdown. Also the shared generator and colour helper.
 #include "shell/shell.h"
 
+#include <cmath>
+
 #include "shell/audio.h"
 #include "shell/platform.h"
 #include "shell/renderer.h"
@@ -71,6 +73,11 @@ void shell_step() {
   shell_clock_total += CLOCK_STEP;
   shell_clock = (float)shell_clock_total;
   shell_clear_pressed();
+}
+
+float step_time_after(float seconds) {
+  const long steps = std::lround((double)seconds * 60.0) + 1;
+  return (float)((double)steps / 60.0);
 }
 
 int shell_advance(double dt) {

@@ -297,6 +297,12 @@ extern float shell_clock;
 extern double shell_clock_total;
 
 const float FIXED_STEP = 1.0f / 60.0f;  // 0.016666668
+
+// A time that counts whole fixed steps, one step on: `seconds` (a whole
+// number of steps) plus 1/60, as the step count over 60, so that 18 steps
+// are exactly 0.3 s and 72 exactly 1.2 s where a float sum of 18 steps is
+// 0.30000004 and a delay of "more than 0.3 s" would end a step early.
+float step_time_after(float seconds);
 const int MAX_STEPS_PER_FRAME = 4;
 const double FRAME_TIME_CLAMP = 0.1;
 const double PACING_TARGET = 0.016;

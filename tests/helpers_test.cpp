@@ -35,6 +35,24 @@ TEST_F(ShellTest, SeedXorsTheTickCountTimesTheGoldenConstant) {
   EXPECT_EQ(rng_state.load(), RNG_INITIAL);
 }
 
+// A time that counts whole steps gives whole figures however long it runs.
+TEST(StepTime, WholeStepsAreExactSeconds) {
+  const struct {
+    int steps;
+    float seconds;
+  } cases[] = {{1, 1.0f / 60.0f}, {18, 0.3f}, {72, 1.2f}, {96, 1.6f}, {6000, 100.0f},
+               {216000, 3600.0f}};
+  float t = 0.0f;
+  int done = 0;
+  for (const auto& c : cases) {
+    for (; done < c.steps; ++done) t = step_time_after(t);
+    EXPECT_EQ(t, c.seconds) << c.steps << " steps";
+  }
+  // From a time set by hand the count goes on from the nearest whole step.
+  EXPECT_EQ(step_time_after(2.0f), 121.0f / 60.0f);
+  EXPECT_EQ(step_time_after(0.0f), 1.0f / 60.0f);
+}
+
 struct MixCase {
   Color a, b;
   float t;

@@ -66,7 +66,8 @@ TEST_P(TitleStart, NeedsMoreThanThreeTenthsOfASecond) {
 
 INSTANTIATE_TEST_SUITE_P(Presses, TitleStart,
                          ::testing::Values(StartCase{0, VK_RETURN, false},
-                                           StartCase{16, VK_SPACE, false},  // at 0.283 s
+                                           StartCase{16, VK_SPACE, false},   // at 0.283 s
+                                           StartCase{17, VK_RETURN, false},  // at 0.3 s
                                            StartCase{18, VK_RETURN, true},  // at 0.317 s
                                            StartCase{18, VK_SPACE, true}, StartCase{18, 0, true},
                                            StartCase{30, KEY_X, false}));  // not a start key
@@ -124,6 +125,7 @@ TEST_P(EndRestart, NeedsMoreThanOnePointTwoSecondsAndIsSilent) {
 
 INSTANTIATE_TEST_SUITE_P(EndStates, EndRestart,
                          ::testing::Values(RestartCase{STATE_WON, 70, false},  // 1.183 s
+                                           RestartCase{STATE_WON, 71, false},  // 1.2 s
                                            RestartCase{STATE_WON, 72, true},   // 1.217 s
                                            RestartCase{STATE_CRASHED, 72, true},
                                            RestartCase{STATE_OUT_OF_TIME, 10, false},

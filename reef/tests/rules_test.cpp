@@ -82,9 +82,13 @@ TEST_P(StartDelay, PressStartsARoundOnlyAfterTheDelay) {
   }
 }
 
-// 0.3 s on the title is 18 steps, 1.2 s on an end screen 72.
+// 0.3 s on the title is 18 steps, 1.2 s on an end screen 72: a press in the
+// 18th or 72nd step comes at exactly the delay, not after it.
 INSTANTIATE_TEST_SUITE_P(Reef, StartDelay,
                          ::testing::Values(StartCase{STATE_TITLE, 16, VK_RETURN, STATE_TITLE},
+                                           StartCase{STATE_TITLE, 17, VK_RETURN, STATE_TITLE},
+                                           StartCase{STATE_WON, 71, VK_RETURN, STATE_WON},
+                                           StartCase{STATE_SWALLOWED, 71, 0, STATE_SWALLOWED},
                                            StartCase{STATE_TITLE, 18, VK_RETURN, STATE_PLAYING},
                                            StartCase{STATE_TITLE, 18, VK_SPACE, STATE_PLAYING},
                                            StartCase{STATE_TITLE, 18, 0, STATE_PLAYING},
