@@ -1,0 +1,219 @@
+// The fast paths of the sound functions, inline for the mixer and the
+// games' music: short double-precision evaluations with a proven bound on
+// their error, and the test that tells when such a value rounds to the same
+// float as the full series of shell/sound_math.cpp. Where the test fails
+// (a value within the bound of a point halfway between two floats, about
+// one call in a hundred thousand) the caller takes the series, so the
+// result is the series' float, bit for bit, on every path.
+//
+// Every file that includes this header is compiled without floating-point
+// contraction (CMakeLists.txt): a fused multiply-add would change the
+// roundings the bounds below are worked out for.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+#include "shell/audio.h"
+
+// 2^(j/64) and sin(j pi/32) for j = 0 to 63, each the double nearest the
+// true value.
+extern const double SOUND_EXP2_TABLE[64];
+extern const double SOUND_SIN_TABLE[64];
+
+// Bounds on the error against the true value, with room to spare:
+// sound_exp_fast is within SOUND_EXP_FAST_REL of exp(x), relative (table
+// 2^-53, degree-5 polynomial on |r| <= ln 2 / 128 below 2^-54, roundings
+// about 2^-51 in all); sound_sin_fast within SOUND_SIN_FAST_ABS of sin(x),
+// absolute (table, polynomials on |r| <= pi / 64 below 2^-50, roundings);
+// the series sound_exp(double) and sound_sin(double) within
+// SOUND_SERIES_REL, relative, plus SOUND_SERIES_ABS for the sine's
+// reduction.
+const double SOUND_EXP_FAST_REL = 0x1p-47;
+const double SOUND_SIN_FAST_ABS = 0x1p-46;
+const double SOUND_SERIES_REL = 0x1p-48;
+const double SOUND_SERIES_ABS = 0x1p-60;
+// The ranges of the fast paths.
+const double SOUND_EXP_FAST_LIMIT = 700.0;
+const double SOUND_SIN_FAST_LIMIT = 65536.0;
+
+// Rounds to an integer in the last bits of the sum: exact for |v| < 2^51.
+const double SOUND_ROUND_SHIFT = 0x1.8p52;
+
+inline int32_t sound_round_to_int(double v, double* rounded) {
+  const double s = v + SOUND_ROUND_SHIFT;
+  uint64_t bits;
+  std::memcpy(&bits, &s, sizeof bits);
+  *rounded = s - SOUND_ROUND_SHIFT;
+  return (int32_t)(uint32_t)bits;
+}
+
+// exp(x) for |x| <= SOUND_EXP_FAST_LIMIT: x = k ln2/64 + r with k exact
+// (ln 2 / 64 in two parts, the first of 29 bits), exp(r) to r^5,
+// 2^(k/64) from the table and the power of two from its bits.
+inline double sound_exp_fast(double x) {
+  const double LN2_64_HI = 0x1.62e42ffp-7;
+  const double LN2_64_LO = -0x1.718432a1b0e26p-41;
+  const double INV_LN2_64 = 0x1.71547652b82fep+6;
+  double kd;
+  const int32_t k = sound_round_to_int(x * INV_LN2_64, &kd);
+  const double r = (x - kd * LN2_64_HI) - kd * LN2_64_LO;
+  const double p = r * (1.0 + r * (0.5 + r * (1.0 / 6.0 + r * (1.0 / 24.0 + r * (1.0 / 120.0)))));
+  const double t = SOUND_EXP2_TABLE[k & 63];
+  const uint64_t scale_bits = (uint64_t)(int64_t)((k >> 6) + 1023) << 52;
+  double scale;
+  std::memcpy(&scale, &scale_bits, sizeof scale);
+  return (t + t * p) * scale;
+}
+
+// sin(x) for |x| <= SOUND_SIN_FAST_LIMIT: x = k pi/32 + r with the same
+// three-part constant as the series (exact products for |k| < 2^22), then
+// sin(k pi/32) cos r + cos(k pi/32) sin r.
+inline double sound_sin_fast(double x) {
+  const double PIO32_1 = 0x1.921fb544p-4;
+  const double PIO32_2 = 0x1.0b4611a6p-38;
+  const double PIO32_3 = 0x1.3198a2e037073p-73;
+  const double INV_PIO32 = 0x1.45f306dc9c883p+3;
+  double kd;
+  const int32_t k = sound_round_to_int(x * INV_PIO32, &kd);
+  const double r = ((x - kd * PIO32_1) - kd * PIO32_2) - kd * PIO32_3;
+  const double r2 = r * r;
+  const double s = r + r * r2 * (-1.0 / 6.0 + r2 * (1.0 / 120.0 + r2 * (-1.0 / 5040.0)));
+  const double c = 1.0 + r2 * (-0.5 + r2 * (1.0 / 24.0 + r2 * (-1.0 / 720.0)));
+  return SOUND_SIN_TABLE[k & 63] * c + SOUND_SIN_TABLE[(k + 16) & 63] * s;
+}
+
+// True when every double within err of d rounds to the same float as d
+// and that float is a normal number. The floats' halfway points in the
+// binade of d have the 29 low bits 1 followed by 28 zeros; the nearest one
+// is the one sharing the higher bits of d (the others lie 2^27 of its ulps
+// away or more, far beyond any err here).
+inline bool sound_float_clear(double d, double err) {
+  uint64_t bits;
+  std::memcpy(&bits, &d, sizeof bits);
+  bits &= 0x7FFFFFFFFFFFFFFFull;
+  if (bits < 0x3810000000000000ull || bits >= 0x47F0000000000000ull) return false;
+  const uint64_t half_bits = (bits & ~0x1FFFFFFFull) | 0x10000000ull;
+  double magnitude, half;
+  std::memcpy(&magnitude, &bits, sizeof magnitude);
+  std::memcpy(&half, &half_bits, sizeof half);
+  return std::fabs(magnitude - half) > err;
+}
+
+// (float)sound_exp(x), by the fast path where it is safe.
+inline float sound_exp_to_float(double x) {
+  if (std::fabs(x) <= SOUND_EXP_FAST_LIMIT) {
+    const double d = sound_exp_fast(x);
+    if (sound_float_clear(d, (SOUND_EXP_FAST_REL + SOUND_SERIES_REL) * d)) return (float)d;
+  }
+  return (float)sound_exp(x);
+}
+
+// (float)sound_sin(x), by the fast path where it is safe.
+inline float sound_sin_to_float(double x) {
+  if (std::fabs(x) <= SOUND_SIN_FAST_LIMIT) {
+    const double d = sound_sin_fast(x);
+    const double err = SOUND_SIN_FAST_ABS + SOUND_SERIES_ABS + SOUND_SERIES_REL * std::fabs(d);
+    if (sound_float_clear(d, err)) return (float)d;
+  }
+  return (float)sound_sin(x);
+}
+
+// Two at once: sound_exp_to_float and sound_sin_to_float on pairs of
+// arguments, the fast paths in two-lane vectors (GCC and Clang vector
+// extensions; other compilers take the one-lane functions), each lane
+// checked and, where it is not clear, taken from the series.
+#if defined(__GNUC__) || defined(__clang__)
+typedef double SoundLanes __attribute__((vector_size(16)));
+typedef int64_t SoundLaneBits __attribute__((vector_size(16)));
+
+// The integer that v + SOUND_ROUND_SHIFT rounded v to, from the sum's bits.
+inline SoundLaneBits sound_lanes_int(SoundLanes shifted) {
+  const SoundLaneBits bits = (SoundLaneBits)shifted;
+  return (bits & 0xFFFFFFFFFFFFFll) - 0x8000000000000ll;
+}
+
+// sound_float_clear on each lane: all bits set where clear.
+inline SoundLaneBits sound_lanes_clear(SoundLanes d, SoundLanes err) {
+  const SoundLaneBits bits = (SoundLaneBits)d & 0x7FFFFFFFFFFFFFFFll;
+  const SoundLanes magnitude = (SoundLanes)bits;
+  const SoundLanes half = (SoundLanes)((bits & ~0x1FFFFFFFll) | 0x10000000ll);
+  const SoundLanes distance =
+      (SoundLanes)((SoundLaneBits)(magnitude - half) & 0x7FFFFFFFFFFFFFFFll);
+  return (magnitude >= 0x1p-126) & (magnitude < 0x1p128) & (distance > err);
+}
+
+inline void sound_exp_to_float_2(double x0, double x1, float* out) {
+  const double LN2_64_HI = 0x1.62e42ffp-7;
+  const double LN2_64_LO = -0x1.718432a1b0e26p-41;
+  const double INV_LN2_64 = 0x1.71547652b82fep+6;
+  const SoundLanes x = {x0, x1};
+  const SoundLanes shifted = x * INV_LN2_64 + SOUND_ROUND_SHIFT;
+  const SoundLaneBits k = sound_lanes_int(shifted);
+  const SoundLanes kd = shifted - SOUND_ROUND_SHIFT;
+  const SoundLanes r = (x - kd * LN2_64_HI) - kd * LN2_64_LO;
+  const SoundLanes p =
+      r * (1.0 + r * (0.5 + r * (1.0 / 6.0 + r * (1.0 / 24.0 + r * (1.0 / 120.0)))));
+  const SoundLanes t = {SOUND_EXP2_TABLE[k[0] & 63], SOUND_EXP2_TABLE[k[1] & 63]};
+  const SoundLanes scale = (SoundLanes)(((k >> 6) + 1023) << 52);
+  const SoundLanes d = (t + t * p) * scale;
+  const SoundLanes ax = (SoundLanes)((SoundLaneBits)x & 0x7FFFFFFFFFFFFFFFll);
+  const SoundLaneBits ok = (ax <= SOUND_EXP_FAST_LIMIT) &
+                           sound_lanes_clear(d, (SOUND_EXP_FAST_REL + SOUND_SERIES_REL) * d);
+  out[0] = ok[0] ? (float)d[0] : (float)sound_exp(x0);
+  out[1] = ok[1] ? (float)d[1] : (float)sound_exp(x1);
+}
+
+inline void sound_sin_to_float_2(double x0, double x1, float* out) {
+  const double PIO32_1 = 0x1.921fb544p-4;
+  const double PIO32_2 = 0x1.0b4611a6p-38;
+  const double PIO32_3 = 0x1.3198a2e037073p-73;
+  const double INV_PIO32 = 0x1.45f306dc9c883p+3;
+  const SoundLanes x = {x0, x1};
+  const SoundLanes shifted = x * INV_PIO32 + SOUND_ROUND_SHIFT;
+  const SoundLaneBits k = sound_lanes_int(shifted);
+  const SoundLanes kd = shifted - SOUND_ROUND_SHIFT;
+  const SoundLanes r = ((x - kd * PIO32_1) - kd * PIO32_2) - kd * PIO32_3;
+  const SoundLanes r2 = r * r;
+  const SoundLanes s = r + r * r2 * (-1.0 / 6.0 + r2 * (1.0 / 120.0 + r2 * (-1.0 / 5040.0)));
+  const SoundLanes c = 1.0 + r2 * (-0.5 + r2 * (1.0 / 24.0 + r2 * (-1.0 / 720.0)));
+  const SoundLanes sk = {SOUND_SIN_TABLE[k[0] & 63], SOUND_SIN_TABLE[k[1] & 63]};
+  const SoundLanes ck = {SOUND_SIN_TABLE[(k[0] + 16) & 63], SOUND_SIN_TABLE[(k[1] + 16) & 63]};
+  const SoundLanes d = sk * c + ck * s;
+  const SoundLanes ad = (SoundLanes)((SoundLaneBits)d & 0x7FFFFFFFFFFFFFFFll);
+  const SoundLanes ax = (SoundLanes)((SoundLaneBits)x & 0x7FFFFFFFFFFFFFFFll);
+  const SoundLaneBits ok =
+      (ax <= SOUND_SIN_FAST_LIMIT) &
+      sound_lanes_clear(d, SOUND_SIN_FAST_ABS + SOUND_SERIES_ABS + SOUND_SERIES_REL * ad);
+  out[0] = ok[0] ? (float)d[0] : (float)sound_sin(x0);
+  out[1] = ok[1] ? (float)d[1] : (float)sound_sin(x1);
+}
+#else
+inline void sound_exp_to_float_2(double x0, double x1, float* out) {
+  out[0] = sound_exp_to_float(x0);
+  out[1] = sound_exp_to_float(x1);
+}
+inline void sound_sin_to_float_2(double x0, double x1, float* out) {
+  out[0] = sound_sin_to_float(x0);
+  out[1] = sound_sin_to_float(x1);
+}
+#endif
+
+// x - floor(x), the wrap of an oscillator's phase into [0, 1): for x in
+// (0, 2), which is every phase plus a step below one cycle, floor(x) is 0 or
+// 1 and one comparison finds it (zero keeps the full formula, which turns
+// -0 into +0).
+inline float sound_frac(float x) {
+  if (x > 0.0f && x < 2.0f) return x >= 1.0f ? x - 1.0f : x;
+  return x - std::floor(x);
+}
+inline double sound_frac(double x) {
+  if (x > 0.0 && x < 2.0) return x >= 1.0 ? x - 1.0 : x;
+  return x - std::floor(x);
+}
+
+// For a glide: when sound_pow(x, y) is (float)sound_exp((double)y * log)
+// for every finite y, that is for a finite x > 0, stores the logarithm
+// in *log (once per tone instead of once per sample) and returns true.
+bool sound_pow_log(float x, double* log);
