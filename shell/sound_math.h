@@ -127,6 +127,7 @@ inline float sound_sin_to_float(double x) {
 #if defined(__GNUC__) || defined(__clang__)
 typedef double SoundLanes __attribute__((vector_size(16)));
 typedef int64_t SoundLaneBits __attribute__((vector_size(16)));
+typedef int32_t SoundLaneWords __attribute__((vector_size(16)));
 
 // The integer that v + SOUND_ROUND_SHIFT rounded v to, from the sum's bits.
 inline SoundLaneBits sound_lanes_int(SoundLanes shifted) {
@@ -134,21 +135,42 @@ inline SoundLaneBits sound_lanes_int(SoundLanes shifted) {
   return (bits & 0xFFFFFFFFFFFFFll) - 0x8000000000000ll;
 }
 
-// sound_float_clear on each lane: all bits set where clear.
-inline SoundLaneBits sound_lanes_clear(SoundLanes d, SoundLanes err) {
-  const SoundLaneBits bits = (SoundLaneBits)d & 0x7FFFFFFFFFFFFFFFll;
-  const SoundLanes magnitude = (SoundLanes)bits;
-  const SoundLanes half = (SoundLanes)((bits & ~0x1FFFFFFFll) | 0x10000000ll);
-  const SoundLanes distance =
-      (SoundLanes)((SoundLaneBits)(magnitude - half) & 0x7FFFFFFFFFFFFFFFll);
-  return (magnitude >= 0x1p-126) & (magnitude < 0x1p128) & (distance > err);
+// sound_float_clear for an error bound of at most `margin` units in the
+// last place of d, on the bits of d: the distance from the halfway point
+// of its 29 low bits. The caller makes sure d is a normal float's value.
+inline bool sound_float_clear_ulps(double d, uint32_t margin) {
+  uint64_t bits;
+  std::memcpy(&bits, &d, sizeof bits);
+  const uint32_t low = (uint32_t)bits & 0x1FFFFFFFu;
+  const uint32_t distance = low > 0x10000000u ? low - 0x10000000u : 0x10000000u - low;
+  return distance > margin;
 }
 
-inline void sound_exp_to_float_2(double x0, double x1, float* out) {
+// sound_float_clear_ulps on both lanes at once (the low words of the two
+// doubles are words 0 and 2), and `in_range` set in both.
+inline bool sound_lanes_clear_ulps(SoundLanes d, int32_t margin, SoundLaneBits in_range) {
+  const SoundLaneWords off = ((SoundLaneWords)d & 0x1FFFFFFF) - 0x10000000;
+  const SoundLaneWords sign = off >> 31;
+  const SoundLaneWords good = (((off ^ sign) - sign) > margin) & (SoundLaneWords)in_range;
+  return (good[0] & good[2]) != 0;
+}
+
+// The exponential's bound in units of the last place: its relative bound
+// times 2^53 (one ulp is at least 2^-53 of the value), rounded up.
+const uint32_t SOUND_EXP_MARGIN_ULPS = 128;  // (2^-47 + 2^-48) x 2^53 = 96
+// Exponentials of |x| <= 87 are normal floats: exp(-87) > 2^-126 and
+// exp(87) < 2^128.
+const double SOUND_EXP_LANES_LIMIT = 87.0;
+// The sine's bound in units of the last place, for |d| >= 2^-5: at most
+// (2^-46 + 2^-60) / (2^-5 x 2^-53) + 2^-48 x 2^53 = 2^12 + 33.
+const uint32_t SOUND_SIN_MARGIN_ULPS = 4200;
+
+// The fast exponential on two lanes; |x| <= SOUND_EXP_LANES_LIMIT for a
+// normal float result.
+inline SoundLanes sound_exp_lanes(SoundLanes x) {
   const double LN2_64_HI = 0x1.62e42ffp-7;
   const double LN2_64_LO = -0x1.718432a1b0e26p-41;
   const double INV_LN2_64 = 0x1.71547652b82fep+6;
-  const SoundLanes x = {x0, x1};
   const SoundLanes shifted = x * INV_LN2_64 + SOUND_ROUND_SHIFT;
   const SoundLaneBits k = sound_lanes_int(shifted);
   const SoundLanes kd = shifted - SOUND_ROUND_SHIFT;
@@ -156,13 +178,80 @@ inline void sound_exp_to_float_2(double x0, double x1, float* out) {
   const SoundLanes p =
       r * (1.0 + r * (0.5 + r * (1.0 / 6.0 + r * (1.0 / 24.0 + r * (1.0 / 120.0)))));
   const SoundLanes t = {SOUND_EXP2_TABLE[k[0] & 63], SOUND_EXP2_TABLE[k[1] & 63]};
-  const SoundLanes scale = (SoundLanes)(((k >> 6) + 1023) << 52);
-  const SoundLanes d = (t + t * p) * scale;
+  // 2^(k div 64) from its bits: k + 64 x 1023 is positive over the range,
+  // and its multiple of 64 shifted by 46 is the biased exponent in place.
+  const SoundLanes scale = (SoundLanes)(((k + 64 * 1023) & ~63ll) << 46);
+  return (t + t * p) * scale;
+}
+
+inline void sound_exp_to_float_2(double x0, double x1, float* out) {
+  const SoundLanes x = {x0, x1};
+  const SoundLanes d = sound_exp_lanes(x);
   const SoundLanes ax = (SoundLanes)((SoundLaneBits)x & 0x7FFFFFFFFFFFFFFFll);
-  const SoundLaneBits ok = (ax <= SOUND_EXP_FAST_LIMIT) &
-                           sound_lanes_clear(d, (SOUND_EXP_FAST_REL + SOUND_SERIES_REL) * d);
-  out[0] = ok[0] ? (float)d[0] : (float)sound_exp(x0);
-  out[1] = ok[1] ? (float)d[1] : (float)sound_exp(x1);
+  if (sound_lanes_clear_ulps(d, (int32_t)SOUND_EXP_MARGIN_ULPS, ax <= SOUND_EXP_LANES_LIMIT)) {
+    out[0] = (float)d[0];
+    out[1] = (float)d[1];
+    return;
+  }
+  out[0] = sound_exp_to_float(x0);
+  out[1] = sound_exp_to_float(x1);
+}
+
+// The glide of a block: freq[i] = freq_start x (float)sound_exp((double)p[i]
+// x log) for i < n, with |log| <= SOUND_EXP_LANES_LIMIT (p is in [0, 1), so
+// every argument is in range). Two samples at a time, and within a run of
+// SOUND_GLIDE_RUN pairs each pair's exponential is the one two samples
+// before times exp(d), d the difference of the arguments, by its series to
+// d^4: with |d| <= 2^-9 that series is within 2^-51.9 of exp(d) and, with
+// its rounding and the product's, each step adds under 2^-51.2; fifteen
+// steps after a directly computed pair (within 2^-47) the value is within
+// 2^-46 of the true exponential, the series' float within 2^-48 more:
+// under 2^7.3 ulps, and the test asks for SOUND_GLIDE_MARGIN_ULPS. A pair
+// with a larger step is computed directly and starts a new run.
+const int SOUND_GLIDE_RUN = 16;
+const uint32_t SOUND_GLIDE_MARGIN_ULPS = 512;
+inline void sound_glide_block(const float* p, float* freq, int n, double log, float freq_start) {
+  typedef float Pair __attribute__((vector_size(8)));
+  const SoundLanes l = {log, log};
+  const Pair start = {freq_start, freq_start};
+  const SoundLaneBits in_range = {-1, -1};
+  SoundLanes x_before = {0.0, 0.0}, e = {1.0, 1.0};
+  int run = SOUND_GLIDE_RUN;
+  int i = 0;
+  for (; i + 1 < n; i += 2) {
+    Pair pp;
+    std::memcpy(&pp, p + i, sizeof pp);
+    const SoundLanes x = __builtin_convertvector(pp, SoundLanes) * l;
+    const SoundLanes d = x - x_before;
+    const SoundLanes ad = (SoundLanes)((SoundLaneBits)d & 0x7FFFFFFFFFFFFFFFll);
+    const SoundLaneBits small = ad <= 0x1p-9;
+    if (run < SOUND_GLIDE_RUN && (small[0] & small[1]) != 0) {
+      e = e * (1.0 + d * (1.0 + d * (0.5 + d * (1.0 / 6.0 + d * (1.0 / 24.0)))));
+      ++run;
+    } else {
+      e = sound_exp_lanes(x);
+      run = 1;
+    }
+    x_before = x;
+    Pair g;
+    if (sound_lanes_clear_ulps(e, (int32_t)SOUND_GLIDE_MARGIN_ULPS, in_range)) {
+      g = __builtin_convertvector(e, Pair);
+    } else {
+      g[0] = sound_exp_to_float(x[0]);
+      g[1] = sound_exp_to_float(x[1]);
+    }
+    const Pair f = start * g;
+    std::memcpy(freq + i, &f, sizeof f);
+  }
+  if (i < n) freq[i] = freq_start * sound_exp_to_float((double)p[i] * log);
+}
+
+// A sine of at least 2^-5 in magnitude (its biased exponent at least
+// 1023 - 5) whose value is clear by SOUND_SIN_MARGIN_ULPS.
+inline bool sound_sin_lane_clear(double d) {
+  uint64_t bits;
+  std::memcpy(&bits, &d, sizeof bits);
+  return ((bits >> 52) & 0x7FF) >= 1018 && sound_float_clear_ulps(d, SOUND_SIN_MARGIN_ULPS);
 }
 
 inline void sound_sin_to_float_2(double x0, double x1, float* out) {
@@ -181,18 +270,30 @@ inline void sound_sin_to_float_2(double x0, double x1, float* out) {
   const SoundLanes sk = {SOUND_SIN_TABLE[k[0] & 63], SOUND_SIN_TABLE[k[1] & 63]};
   const SoundLanes ck = {SOUND_SIN_TABLE[(k[0] + 16) & 63], SOUND_SIN_TABLE[(k[1] + 16) & 63]};
   const SoundLanes d = sk * c + ck * s;
-  const SoundLanes ad = (SoundLanes)((SoundLaneBits)d & 0x7FFFFFFFFFFFFFFFll);
   const SoundLanes ax = (SoundLanes)((SoundLaneBits)x & 0x7FFFFFFFFFFFFFFFll);
-  const SoundLaneBits ok =
-      (ax <= SOUND_SIN_FAST_LIMIT) &
-      sound_lanes_clear(d, SOUND_SIN_FAST_ABS + SOUND_SERIES_ABS + SOUND_SERIES_REL * ad);
-  out[0] = ok[0] ? (float)d[0] : (float)sound_sin(x0);
-  out[1] = ok[1] ? (float)d[1] : (float)sound_sin(x1);
+  const SoundLanes ad = (SoundLanes)((SoundLaneBits)d & 0x7FFFFFFFFFFFFFFFll);
+  if (sound_lanes_clear_ulps(d, (int32_t)SOUND_SIN_MARGIN_ULPS,
+                             (ax <= SOUND_SIN_FAST_LIMIT) & (ad >= 0x1p-5))) {
+    out[0] = (float)d[0];
+    out[1] = (float)d[1];
+    return;
+  }
+  // Small sines (near a zero crossing) and large arguments go the one-lane
+  // way, which bounds the error absolutely.
+  out[0] = std::fabs(x0) <= SOUND_SIN_FAST_LIMIT && sound_sin_lane_clear(d[0])
+               ? (float)d[0]
+               : sound_sin_to_float(x0);
+  out[1] = std::fabs(x1) <= SOUND_SIN_FAST_LIMIT && sound_sin_lane_clear(d[1])
+               ? (float)d[1]
+               : sound_sin_to_float(x1);
 }
 #else
 inline void sound_exp_to_float_2(double x0, double x1, float* out) {
   out[0] = sound_exp_to_float(x0);
   out[1] = sound_exp_to_float(x1);
+}
+inline void sound_glide_block(const float* p, float* freq, int n, double log, float freq_start) {
+  for (int i = 0; i < n; ++i) freq[i] = freq_start * sound_exp_to_float((double)p[i] * log);
 }
 inline void sound_sin_to_float_2(double x0, double x1, float* out) {
   out[0] = sound_sin_to_float(x0);

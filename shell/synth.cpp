@@ -115,16 +115,11 @@ static int mix_sounding(VoiceRun& r, int from, uint32_t& x) {
   if (r.by_exp && r.glide_log == 0.0) {
     // No glide: the power is 1 exactly.
     for (int i = from; i < end; ++i) s.freq[i] = freq_start;
+  } else if (r.by_exp && std::fabs(r.glide_log) <= SOUND_EXP_LANES_LIMIT) {
+    sound_glide_block(s.p + from, s.freq + from, end - from, r.glide_log, freq_start);
   } else if (r.by_exp) {
-    const double glide_log = r.glide_log;
-    float g[2];
-    int i = from;
-    for (; i + 1 < end; i += 2) {
-      sound_exp_to_float_2((double)s.p[i] * glide_log, (double)s.p[i + 1] * glide_log, g);
-      s.freq[i] = freq_start * g[0];
-      s.freq[i + 1] = freq_start * g[1];
-    }
-    if (i < end) s.freq[i] = freq_start * sound_exp_to_float((double)s.p[i] * glide_log);
+    for (int i = from; i < end; ++i)
+      s.freq[i] = freq_start * sound_exp_to_float((double)s.p[i] * r.glide_log);
   } else {
     for (int i = from; i < end; ++i) s.freq[i] = freq_start * sound_pow(r.ratio, s.p[i]);
   }

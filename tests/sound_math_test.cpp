@@ -272,3 +272,34 @@ TEST(SoundMath, FracIsPhaseMinusFloor) {
     EXPECT_EQ(std::signbit(sound_frac((double)x)), std::signbit(wantd)) << x;
   }
 }
+
+TEST(SoundMath, TheGlideBlockGivesThePowersFloat) {
+  // A block of the mixer's glide, by runs of products from one exponential
+  // to the next, against sound_pow sample by sample: tones from 5 ms (steps
+  // too large for a run) to 20 s, glides up and down by up to a factor of
+  // 50, from their first sample and from anywhere in their course, blocks
+  // of odd lengths.
+  Draw draw;
+  float p[BLOCK_SAMPLES], freq[BLOCK_SAMPLES];
+  for (int tone = 0; tone < 3000; ++tone) {
+    const float duration = (float)std::exp(draw(std::log(0.005), std::log(20.0)));
+    const float ratio = (float)std::exp(draw(-std::log(50.0), std::log(50.0)));
+    const float start = (float)draw(50.0, 5000.0);
+    float age = tone % 3 == 0 ? 0.0f : (float)draw(0.0, duration);
+    const int n = BLOCK_SAMPLES - (int)draw(0.0, 4.0);
+    int count = 0;
+    for (; count < n; ++count) {
+      const float q = age / duration;
+      if (!(q < 1.0f)) break;
+      p[count] = q;
+      age += SAMPLE_STEP;
+    }
+    double log = 0.0;
+    ASSERT_TRUE(sound_pow_log(ratio, &log));
+    sound_glide_block(p, freq, count, log, start);
+    for (int i = 0; i < count; ++i) {
+      ASSERT_EQ(freq[i], start * sound_pow(ratio, p[i]))
+          << "ratio " << ratio << " duration " << duration << " sample " << i;
+    }
+  }
+}
