@@ -544,8 +544,19 @@ void reference_voice(Voice& v, float* mix) {
   }
 }
 
-bool same_bits(const void* a, const void* b, size_t n) {
-  return std::memcmp(a, b, n) == 0;
+// The same float bit for bit, zero's sign included; any NaN is any other
+// (which operand's sign a NaN keeps through an addition is the compiler's
+// choice, and a NaN sample comes out as 0 either way).
+bool same_float(float a, float b) {
+  if (std::isnan(a) && std::isnan(b)) return true;
+  return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+bool same_floats(const float* a, const float* b, int n) {
+  for (int i = 0; i < n; ++i) {
+    if (!same_float(a[i], b[i])) return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -594,17 +605,17 @@ TEST_F(ShellTest, TheBlockIsTheSampleBySampleRulesBitForBit) {
       }
       int16_t out[BLOCK_SAMPLES];
       mix_block(out);
-      ASSERT_TRUE(same_bits(mix, mix_buffer, sizeof mix))
+      ASSERT_TRUE(same_floats(mix, mix_buffer, BLOCK_SAMPLES))
           << "table " << table << " block " << block;
       ASSERT_EQ(rng_state.load(), reference_rng) << "table " << table << " block " << block;
       for (int n = 0; n < VOICE_COUNT; ++n) {
         const Voice& a = reference[n];
         const Voice& b = voice_table[n];
         ASSERT_EQ(a.active, b.active) << n;
-        ASSERT_TRUE(same_bits(&a.age, &b.age, sizeof a.age)) << n;
-        ASSERT_TRUE(same_bits(&a.delay, &b.delay, sizeof a.delay)) << n;
-        ASSERT_TRUE(same_bits(&a.phase, &b.phase, sizeof a.phase)) << n;
-        ASSERT_TRUE(same_bits(&a.noise_state, &b.noise_state, sizeof a.noise_state)) << n;
+        ASSERT_TRUE(same_float(a.age, b.age)) << n;
+        ASSERT_TRUE(same_float(a.delay, b.delay)) << n;
+        ASSERT_TRUE(same_float(a.phase, b.phase)) << n;
+        ASSERT_TRUE(same_float(a.noise_state, b.noise_state)) << n;
       }
     }
   }
