@@ -41,8 +41,19 @@ cmake --build "$BUILD" -j"$JOBS" --target marivell_sound orivane_sound testcard_
 if ! objdump -d "$BUILD/tests/captures/orivane_sound" | grep -q 'vmulsd\|vfmadd'; then
   cannot "the programs use no VEX instruction at all; '$FLAGS' does not target a CPU with FMA"
 fi
-fused=$(objdump -d "$BUILD/tests/captures/marivell_sound" | grep -c 'vfmadd\|vfmsub\|vfnmadd\|vfnmsub')
-echo "fma_check: $fused fused multiply-adds in marivell_sound (none of them in the sound code)"
+# Which functions fuse: none of the sound code's may (the mixer, the music
+# generators, the sound functions).
+for program in marivell_sound orivane_sound; do
+  fused=$(objdump -d --no-show-raw-insn -C "$BUILD/tests/captures/$program" |
+    awk '/^[0-9a-f]+ </ { name = $0 } /\tv(fn)?fm(add|sub)/ { print name }' | sort -u)
+  sound=$(grep -E '<(mix_block|mix_voice|mix_sounding[^(]*|reef_music|flight_music|sound_[a-z_0-9]*|lead_sample)\(' <<<"$fused")
+  if [ -n "$sound" ]; then
+    echo "fma_check: the sound code of $program has fused multiply-adds:" >&2
+    echo "$sound" >&2
+    exit 1
+  fi
+  echo "fma_check: $program: $(grep -c . <<<"$fused") functions with fused multiply-adds, none of them sound code"
+done
 "$BUILD/tests/shell_tests" --gtest_filter='SoundMath*:ShellTest.*' --gtest_brief=1 ||
   { echo "fma_check: the sound tests fail in the FMA build"; exit 1; }
 "$HERE/wav_hashes.sh" "$BUILD"
