@@ -5,6 +5,7 @@
 
 #include "flight/world.h"
 #include "shell/audio.h"
+#include "shell/sound_math.h"
 
 MusicState music_state = {0.0, 0.0, 0, 0.0f, 0.0f, 9.0f, 0.0f, 0.0f, 0.0f};
 
@@ -85,7 +86,7 @@ void play_cue(int cue, float pitch) {
 }
 
 static float frac(float x) {
-  return x - std::floor(x);
+  return sound_frac(x);
 }
 
 static const float TWO_POW_M23 = 1.0f / 8388608.0f;
@@ -95,6 +96,9 @@ void flight_music(float* mix, int count) {
   // The clock advances in double; one sample step is 1/22050 s.
   const double sample_step = 1.0 / (double)SAMPLE_RATE;
   double t = m.music_time;
+  // The bass note's frequency, worked out again only when the note changes.
+  int bass_note = -1;
+  float bass_freq = 0.0f;
   for (int i = 0; i < count; i++) {
     // Wind: white noise through two one-pole low-passes.
     float n = (float)(rng_next() >> 8) * TWO_POW_M23 - 1.0f;
@@ -123,8 +127,12 @@ void flight_music(float* mix, int count) {
         s += (2.0f * std::fabs(2.0f * m.lead_phase - 1.0f) - 1.0f) * amplitude;
       }
 
-      int bass_note = BASS[(m.note_index / 4) % BASS_LENGTH];
-      m.bass_phase = frac(m.bass_phase + midi_frequency(bass_note) / (float)SAMPLE_RATE);
+      const int note = BASS[(m.note_index / 4) % BASS_LENGTH];
+      if (note != bass_note) {
+        bass_note = note;
+        bass_freq = midi_frequency(note);
+      }
+      m.bass_phase = frac(m.bass_phase + bass_freq / (float)SAMPLE_RATE);
       float swell = 0.6f + 0.4f * sound_exp(-3.0f * (float)std::fmod(t, 1.2));
       s += sound_sin(FLIGHT_TWO_PI * m.bass_phase) * 0.035f * swell;
     }

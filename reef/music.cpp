@@ -9,6 +9,7 @@
 
 #include "reef/world.h"
 #include "shell/audio.h"
+#include "shell/sound_math.h"
 
 const int32_t CHORD_NOTES[4][3] = {
     {57, 60, 64},  // A minor
@@ -68,7 +69,22 @@ float echo_sample(float dry) {
 }
 
 static float wrap_phase(float p) {
-  return p - std::floor(p);
+  return sound_frac(p);
+}
+
+// The lead's sample, (float)(env x (sin a + 0.25 sin 2a)) with env =
+// fade x exp(-3.2 age): from the fast paths when their value lies clear of
+// a float rounding boundary, else from the series. Between the two the
+// exponential differs by under 2^-46 of env, the sine sum by under
+// 1.25 x 2^-45.5, the roundings by a few 2^-53: under 2^-44 of env in all,
+// and the test asks for 2^-42.
+static float lead_sample(double fade, double age, double phase) {
+  const double env_fast = fade * sound_exp_fast(-3.2 * age);
+  const double lead_fast =
+      env_fast * (sound_sin_fast(TWO_PI_D * phase) + 0.25 * sound_sin_fast(2.0 * TWO_PI_D * phase));
+  if (sound_float_clear(lead_fast, env_fast * 0x1p-42)) return (float)lead_fast;
+  const double env = fade * sound_exp(-3.2 * age);
+  return (float)(env * (sound_sin(TWO_PI_D * phase) + 0.25 * sound_sin(2.0 * TWO_PI_D * phase)));
 }
 
 void reef_music(float* mix, int count) {
@@ -91,10 +107,12 @@ void reef_music(float* mix, int count) {
       float f = chord[k];
       pad_phase[k][0] = wrap_phase(pad_phase[k][0] + f * 4.5215416e-05f);
       pad_phase[k][1] = wrap_phase(pad_phase[k][1] + f * 4.548753e-05f);
-      pad +=
-          0.035f * (sound_sin(TWO_PI_F * pad_phase[k][0]) + sound_sin(TWO_PI_F * pad_phase[k][1]));
+      float s[2];
+      sound_sin_to_float_2((double)(TWO_PI_F * pad_phase[k][0]),
+                           (double)(TWO_PI_F * pad_phase[k][1]), s);
+      pad += 0.035f * (s[0] + s[1]);
     }
-    pad *= 0.6f + 0.4f * (float)sound_sin(0.5 * t);
+    pad *= 0.6f + 0.4f * sound_sin_to_float(0.5 * t);
 
     float lead = 0.0f;
     if (t >= next && mood != MOOD_SWALLOWED) {
@@ -106,15 +124,13 @@ void reef_music(float* mix, int count) {
       next = t + (double)(spacing * (0.7f + 0.6f * rand01()));
       age = SAMPLE_DT;
       // Silent in its first sample, but the oscillator already turns.
-      phase += freq * SAMPLE_DT;
-      phase -= std::floor(phase);
+      phase = sound_frac(phase + freq * SAMPLE_DT);
     } else if (age < LEAD_LENGTH) {
-      double env = std::fmin(1.0, 200.0 * age) * 0.09 * sound_exp(-3.2 * age);
+      const double fade = std::fmin(1.0, 200.0 * age) * 0.09;
+      const double env_age = age;
       age += SAMPLE_DT;
-      phase += freq * SAMPLE_DT;
-      phase -= std::floor(phase);
-      lead =
-          (float)(env * (sound_sin(TWO_PI_D * phase) + 0.25 * sound_sin(2.0 * TWO_PI_D * phase)));
+      phase = sound_frac(phase + freq * SAMPLE_DT);
+      lead = lead_sample(fade, env_age, phase);
     }
 
     mix[i] += echo_sample(pad + lead);

@@ -488,3 +488,135 @@ TEST_F(OutputTest, WithoutADeviceTheThreadEndsAtOnceAndTonesAreStillAccepted) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------
+// The block against the mixing rules written out sample by sample, voice by
+// voice, in table order: the mixer works in passes, with the glide's
+// logarithm once per tone, the fade skipped past the attack and the phase
+// wrapped without floor, and must still give the same bits.
+
+namespace {
+
+uint32_t reference_rng;
+
+void reference_voice(Voice& v, float* mix) {
+  for (int i = 0; i < BLOCK_SAMPLES; ++i) {
+    if (v.delay > 0.0f) {
+      v.delay -= SAMPLE_STEP;
+      continue;
+    }
+    const float p = v.age / v.duration;
+    if (!(p < 1.0f)) {
+      v.active = 0;
+      break;
+    }
+    const float f = v.freq_start * sound_pow(v.freq_end / v.freq_start, p);
+    v.phase = v.phase + f * SAMPLE_STEP;
+    v.phase = v.phase - std::floor(v.phase);
+    float w;
+    switch (v.waveform) {
+      case WAVE_SQUARE:
+        w = v.phase < 0.5f ? 0.6f : -0.6f;
+        break;
+      case WAVE_TRIANGLE:
+        w = 4.0f * std::fabs(v.phase - 0.5f) - 1.0f;
+        break;
+      case WAVE_SINE:
+        w = (float)sound_sin((double)(6.2831855f * v.phase));
+        break;
+      default: {
+        uint32_t& x = reference_rng;
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        const float white = (float)(x >> 8) * (1.0f / 8388608.0f) - 1.0f;
+        float k = f * 0.0002849517f;
+        k = k < 0.0f ? 0.0f : (k > 1.0f ? 1.0f : k);
+        v.noise_state = v.noise_state + k * (white - v.noise_state);
+        w = 1.6f * v.noise_state;
+        break;
+      }
+    }
+    const float fade = v.attack > 0.0f ? v.age / v.attack : 1.0f;
+    const float e = (1.0f - p) * (1.0f - p) * v.volume * (fade < 1.0f ? fade : 1.0f);
+    mix[i] += w * e;
+    v.age += SAMPLE_STEP;
+  }
+}
+
+// The same float bit for bit, zero's sign included; any NaN is any other
+// (which operand's sign a NaN keeps through an addition is the compiler's
+// choice, and a NaN sample comes out as 0 either way).
+bool same_float(float a, float b) {
+  if (std::isnan(a) && std::isnan(b)) return true;
+  return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+bool same_floats(const float* a, const float* b, int n) {
+  for (int i = 0; i < n; ++i) {
+    if (!same_float(a[i], b[i])) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+TEST_F(ShellTest, TheBlockIsTheSampleBySampleRulesBitForBit) {
+  // Tables of every kind of voice: the four waveforms and an unknown one,
+  // glides up and down, none, from or to a zero or negative pitch (the
+  // library's pow), pitches past the sample rate, attacks of none to
+  // longer than the tone, delays that end inside a block, tones that end
+  // inside one, no length at all.
+  uint32_t seed = 0x51ED2705u;
+  auto draw = [&seed](float lo, float hi) {
+    seed ^= seed << 13;
+    seed ^= seed >> 17;
+    seed ^= seed << 5;
+    return lo + (hi - lo) * (float)(seed >> 8) * (1.0f / 16777216.0f);
+  };
+  for (int table = 0; table < 12; ++table) {
+    std::memset(voice_table, 0, sizeof voice_table);
+    for (int n = 0; n < VOICE_COUNT; ++n) {
+      Voice& v = voice_table[n];
+      if (draw(0.0f, 1.0f) < 0.1f) continue;
+      v.waveform = (int)draw(0.0f, 4.99f);
+      v.freq_start = draw(30.0f, 6000.0f);
+      const float kind = draw(0.0f, 1.0f);
+      v.freq_end = kind < 0.2f ? v.freq_start : v.freq_start * draw(0.1f, 4.0f);
+      if (kind > 0.97f) v.freq_end = -v.freq_end;
+      if (kind > 0.99f) v.freq_start = 0.0f;
+      if (kind > 0.5f && kind < 0.52f) v.freq_start = 30000.0f;
+      v.duration = draw(0.0f, 1.0f) < 0.05f ? 0.0f : draw(0.005f, 0.2f);
+      v.volume = draw(0.05f, 0.5f);
+      v.delay = draw(0.0f, 1.0f) < 0.3f ? draw(0.0f, 0.05f) : 0.0f;
+      const float a = draw(0.0f, 1.0f);
+      v.attack = a < 0.2f ? 0.0f : (a < 0.3f ? v.duration * 2.0f : draw(0.001f, 0.03f));
+      v.age = draw(0.0f, 1.0f) < 0.2f ? draw(0.0f, v.duration) : 0.0f;
+      v.active = 1;
+    }
+    Voice reference[VOICE_COUNT];
+    std::memcpy(reference, voice_table, sizeof reference);
+    reference_rng = 0x9E3779B9u + (uint32_t)table;
+    rng_state.store(reference_rng);
+    for (int block = 0; block < 10; ++block) {
+      float mix[BLOCK_SAMPLES] = {};
+      for (int n = 0; n < VOICE_COUNT; ++n) {
+        if (reference[n].active) reference_voice(reference[n], mix);
+      }
+      int16_t out[BLOCK_SAMPLES];
+      mix_block(out);
+      ASSERT_TRUE(same_floats(mix, mix_buffer, BLOCK_SAMPLES))
+          << "table " << table << " block " << block;
+      ASSERT_EQ(rng_state.load(), reference_rng) << "table " << table << " block " << block;
+      for (int n = 0; n < VOICE_COUNT; ++n) {
+        const Voice& a = reference[n];
+        const Voice& b = voice_table[n];
+        ASSERT_EQ(a.active, b.active) << n;
+        ASSERT_TRUE(same_float(a.age, b.age)) << n;
+        ASSERT_TRUE(same_float(a.delay, b.delay)) << n;
+        ASSERT_TRUE(same_float(a.phase, b.phase)) << n;
+        ASSERT_TRUE(same_float(a.noise_state, b.noise_state)) << n;
+      }
+    }
+  }
+}

@@ -1,0 +1,320 @@
+// The fast paths of the sound functions, inline for the mixer and the
+// games' music: short double-precision evaluations with a proven bound on
+// their error, and the test that tells when such a value rounds to the same
+// float as the full series of shell/sound_math.cpp. Where the test fails
+// (a value within the bound of a point halfway between two floats, about
+// one call in a hundred thousand) the caller takes the series, so the
+// result is the series' float, bit for bit, on every path.
+//
+// Every file that includes this header is compiled without floating-point
+// contraction (CMakeLists.txt): a fused multiply-add would change the
+// roundings the bounds below are worked out for.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+#include "shell/audio.h"
+
+// 2^(j/64) and sin(j pi/32) for j = 0 to 63, each the double nearest the
+// true value.
+extern const double SOUND_EXP2_TABLE[64];
+extern const double SOUND_SIN_TABLE[64];
+
+// Bounds on the error against the true value, with room to spare:
+// sound_exp_fast is within SOUND_EXP_FAST_REL of exp(x), relative (table
+// 2^-53, degree-5 polynomial on |r| <= ln 2 / 128 below 2^-54, roundings
+// about 2^-51 in all); sound_sin_fast within SOUND_SIN_FAST_ABS of sin(x),
+// absolute (table, polynomials on |r| <= pi / 64 below 2^-50, roundings);
+// the series sound_exp(double) and sound_sin(double) within
+// SOUND_SERIES_REL, relative, plus SOUND_SERIES_ABS for the sine's
+// reduction.
+const double SOUND_EXP_FAST_REL = 0x1p-47;
+const double SOUND_SIN_FAST_ABS = 0x1p-46;
+const double SOUND_SERIES_REL = 0x1p-48;
+const double SOUND_SERIES_ABS = 0x1p-60;
+// The ranges of the fast paths.
+const double SOUND_EXP_FAST_LIMIT = 700.0;
+const double SOUND_SIN_FAST_LIMIT = 65536.0;
+
+// Rounds to an integer in the last bits of the sum: exact for |v| < 2^51.
+const double SOUND_ROUND_SHIFT = 0x1.8p52;
+
+inline int32_t sound_round_to_int(double v, double* rounded) {
+  const double s = v + SOUND_ROUND_SHIFT;
+  uint64_t bits;
+  std::memcpy(&bits, &s, sizeof bits);
+  *rounded = s - SOUND_ROUND_SHIFT;
+  return (int32_t)(uint32_t)bits;
+}
+
+// exp(x) for |x| <= SOUND_EXP_FAST_LIMIT: x = k ln2/64 + r with k exact
+// (ln 2 / 64 in two parts, the first of 29 bits), exp(r) to r^5,
+// 2^(k/64) from the table and the power of two from its bits.
+inline double sound_exp_fast(double x) {
+  const double LN2_64_HI = 0x1.62e42ffp-7;
+  const double LN2_64_LO = -0x1.718432a1b0e26p-41;
+  const double INV_LN2_64 = 0x1.71547652b82fep+6;
+  double kd;
+  const int32_t k = sound_round_to_int(x * INV_LN2_64, &kd);
+  const double r = (x - kd * LN2_64_HI) - kd * LN2_64_LO;
+  const double p = r * (1.0 + r * (0.5 + r * (1.0 / 6.0 + r * (1.0 / 24.0 + r * (1.0 / 120.0)))));
+  const double t = SOUND_EXP2_TABLE[k & 63];
+  const uint64_t scale_bits = (uint64_t)(int64_t)((k >> 6) + 1023) << 52;
+  double scale;
+  std::memcpy(&scale, &scale_bits, sizeof scale);
+  return (t + t * p) * scale;
+}
+
+// sin(x) for |x| <= SOUND_SIN_FAST_LIMIT: x = k pi/32 + r with the same
+// three-part constant as the series (exact products for |k| < 2^22), then
+// sin(k pi/32) cos r + cos(k pi/32) sin r.
+inline double sound_sin_fast(double x) {
+  const double PIO32_1 = 0x1.921fb544p-4;
+  const double PIO32_2 = 0x1.0b4611a6p-38;
+  const double PIO32_3 = 0x1.3198a2e037073p-73;
+  const double INV_PIO32 = 0x1.45f306dc9c883p+3;
+  double kd;
+  const int32_t k = sound_round_to_int(x * INV_PIO32, &kd);
+  const double r = ((x - kd * PIO32_1) - kd * PIO32_2) - kd * PIO32_3;
+  const double r2 = r * r;
+  const double s = r + r * r2 * (-1.0 / 6.0 + r2 * (1.0 / 120.0 + r2 * (-1.0 / 5040.0)));
+  const double c = 1.0 + r2 * (-0.5 + r2 * (1.0 / 24.0 + r2 * (-1.0 / 720.0)));
+  return SOUND_SIN_TABLE[k & 63] * c + SOUND_SIN_TABLE[(k + 16) & 63] * s;
+}
+
+// True when every double within err of d rounds to the same float as d
+// and that float is a normal number. The floats' halfway points in the
+// binade of d have the 29 low bits 1 followed by 28 zeros; the nearest one
+// is the one sharing the higher bits of d (the others lie 2^27 of its ulps
+// away or more, far beyond any err here).
+inline bool sound_float_clear(double d, double err) {
+  uint64_t bits;
+  std::memcpy(&bits, &d, sizeof bits);
+  bits &= 0x7FFFFFFFFFFFFFFFull;
+  if (bits < 0x3810000000000000ull || bits >= 0x47F0000000000000ull) return false;
+  const uint64_t half_bits = (bits & ~0x1FFFFFFFull) | 0x10000000ull;
+  double magnitude, half;
+  std::memcpy(&magnitude, &bits, sizeof magnitude);
+  std::memcpy(&half, &half_bits, sizeof half);
+  return std::fabs(magnitude - half) > err;
+}
+
+// (float)sound_exp(x), by the fast path where it is safe.
+inline float sound_exp_to_float(double x) {
+  if (std::fabs(x) <= SOUND_EXP_FAST_LIMIT) {
+    const double d = sound_exp_fast(x);
+    if (sound_float_clear(d, (SOUND_EXP_FAST_REL + SOUND_SERIES_REL) * d)) return (float)d;
+  }
+  return (float)sound_exp(x);
+}
+
+// (float)sound_sin(x), by the fast path where it is safe.
+inline float sound_sin_to_float(double x) {
+  if (std::fabs(x) <= SOUND_SIN_FAST_LIMIT) {
+    const double d = sound_sin_fast(x);
+    const double err = SOUND_SIN_FAST_ABS + SOUND_SERIES_ABS + SOUND_SERIES_REL * std::fabs(d);
+    if (sound_float_clear(d, err)) return (float)d;
+  }
+  return (float)sound_sin(x);
+}
+
+// Two at once: sound_exp_to_float and sound_sin_to_float on pairs of
+// arguments, the fast paths in two-lane vectors (GCC and Clang vector
+// extensions; other compilers take the one-lane functions), each lane
+// checked and, where it is not clear, taken from the series.
+#if defined(__GNUC__) || defined(__clang__)
+typedef double SoundLanes __attribute__((vector_size(16)));
+typedef int64_t SoundLaneBits __attribute__((vector_size(16)));
+typedef int32_t SoundLaneWords __attribute__((vector_size(16)));
+
+// The integer that v + SOUND_ROUND_SHIFT rounded v to, from the sum's bits.
+inline SoundLaneBits sound_lanes_int(SoundLanes shifted) {
+  const SoundLaneBits bits = (SoundLaneBits)shifted;
+  return (bits & 0xFFFFFFFFFFFFFll) - 0x8000000000000ll;
+}
+
+// sound_float_clear for an error bound of at most `margin` units in the
+// last place of d, on the bits of d: the distance from the halfway point
+// of its 29 low bits. The caller makes sure d is a normal float's value.
+inline bool sound_float_clear_ulps(double d, uint32_t margin) {
+  uint64_t bits;
+  std::memcpy(&bits, &d, sizeof bits);
+  const uint32_t low = (uint32_t)bits & 0x1FFFFFFFu;
+  const uint32_t distance = low > 0x10000000u ? low - 0x10000000u : 0x10000000u - low;
+  return distance > margin;
+}
+
+// sound_float_clear_ulps on both lanes at once (the low words of the two
+// doubles are words 0 and 2), and `in_range` set in both.
+inline bool sound_lanes_clear_ulps(SoundLanes d, int32_t margin, SoundLaneBits in_range) {
+  const SoundLaneWords off = ((SoundLaneWords)d & 0x1FFFFFFF) - 0x10000000;
+  const SoundLaneWords sign = off >> 31;
+  const SoundLaneWords good = (((off ^ sign) - sign) > margin) & (SoundLaneWords)in_range;
+  return (good[0] & good[2]) != 0;
+}
+
+// The exponential's bound in units of the last place: its relative bound
+// times 2^53 (one ulp is at least 2^-53 of the value), rounded up.
+const uint32_t SOUND_EXP_MARGIN_ULPS = 128;  // (2^-47 + 2^-48) x 2^53 = 96
+// Exponentials of |x| <= 87 are normal floats: exp(-87) > 2^-126 and
+// exp(87) < 2^128.
+const double SOUND_EXP_LANES_LIMIT = 87.0;
+// The sine's bound in units of the last place, for |d| >= 2^-5: at most
+// (2^-46 + 2^-60) / (2^-5 x 2^-53) + 2^-48 x 2^53 = 2^12 + 33.
+const uint32_t SOUND_SIN_MARGIN_ULPS = 4200;
+
+// The fast exponential on two lanes; |x| <= SOUND_EXP_LANES_LIMIT for a
+// normal float result.
+inline SoundLanes sound_exp_lanes(SoundLanes x) {
+  const double LN2_64_HI = 0x1.62e42ffp-7;
+  const double LN2_64_LO = -0x1.718432a1b0e26p-41;
+  const double INV_LN2_64 = 0x1.71547652b82fep+6;
+  const SoundLanes shifted = x * INV_LN2_64 + SOUND_ROUND_SHIFT;
+  const SoundLaneBits k = sound_lanes_int(shifted);
+  const SoundLanes kd = shifted - SOUND_ROUND_SHIFT;
+  const SoundLanes r = (x - kd * LN2_64_HI) - kd * LN2_64_LO;
+  const SoundLanes p =
+      r * (1.0 + r * (0.5 + r * (1.0 / 6.0 + r * (1.0 / 24.0 + r * (1.0 / 120.0)))));
+  const SoundLanes t = {SOUND_EXP2_TABLE[k[0] & 63], SOUND_EXP2_TABLE[k[1] & 63]};
+  // 2^(k div 64) from its bits: k + 64 x 1023 is positive over the range,
+  // and its multiple of 64 shifted by 46 is the biased exponent in place.
+  const SoundLanes scale = (SoundLanes)(((k + 64 * 1023) & ~63ll) << 46);
+  return (t + t * p) * scale;
+}
+
+inline void sound_exp_to_float_2(double x0, double x1, float* out) {
+  const SoundLanes x = {x0, x1};
+  const SoundLanes d = sound_exp_lanes(x);
+  const SoundLanes ax = (SoundLanes)((SoundLaneBits)x & 0x7FFFFFFFFFFFFFFFll);
+  if (sound_lanes_clear_ulps(d, (int32_t)SOUND_EXP_MARGIN_ULPS, ax <= SOUND_EXP_LANES_LIMIT)) {
+    out[0] = (float)d[0];
+    out[1] = (float)d[1];
+    return;
+  }
+  out[0] = sound_exp_to_float(x0);
+  out[1] = sound_exp_to_float(x1);
+}
+
+// The glide of a block: freq[i] = freq_start x (float)sound_exp((double)p[i]
+// x log) for i < n, with |log| <= SOUND_EXP_LANES_LIMIT (p is in [0, 1), so
+// every argument is in range). Two samples at a time, and within a run of
+// SOUND_GLIDE_RUN pairs each pair's exponential is the one two samples
+// before times exp(d), d the difference of the arguments, by its series to
+// d^4: with |d| <= 2^-9 that series is within 2^-51.9 of exp(d) and, with
+// its rounding and the product's, each step adds under 2^-51.2; fifteen
+// steps after a directly computed pair (within 2^-47) the value is within
+// 2^-46 of the true exponential, the series' float within 2^-48 more:
+// under 2^7.3 ulps, and the test asks for SOUND_GLIDE_MARGIN_ULPS. A pair
+// with a larger step is computed directly and starts a new run.
+const int SOUND_GLIDE_RUN = 16;
+const uint32_t SOUND_GLIDE_MARGIN_ULPS = 512;
+inline void sound_glide_block(const float* p, float* freq, int n, double log, float freq_start) {
+  typedef float Pair __attribute__((vector_size(8)));
+  const SoundLanes l = {log, log};
+  const Pair start = {freq_start, freq_start};
+  const SoundLaneBits in_range = {-1, -1};
+  SoundLanes x_before = {0.0, 0.0}, e = {1.0, 1.0};
+  int run = SOUND_GLIDE_RUN;
+  int i = 0;
+  for (; i + 1 < n; i += 2) {
+    Pair pp;
+    std::memcpy(&pp, p + i, sizeof pp);
+    const SoundLanes x = __builtin_convertvector(pp, SoundLanes) * l;
+    const SoundLanes d = x - x_before;
+    const SoundLanes ad = (SoundLanes)((SoundLaneBits)d & 0x7FFFFFFFFFFFFFFFll);
+    const SoundLaneBits small = ad <= 0x1p-9;
+    if (run < SOUND_GLIDE_RUN && (small[0] & small[1]) != 0) {
+      e = e * (1.0 + d * (1.0 + d * (0.5 + d * (1.0 / 6.0 + d * (1.0 / 24.0)))));
+      ++run;
+    } else {
+      e = sound_exp_lanes(x);
+      run = 1;
+    }
+    x_before = x;
+    Pair g;
+    if (sound_lanes_clear_ulps(e, (int32_t)SOUND_GLIDE_MARGIN_ULPS, in_range)) {
+      g = __builtin_convertvector(e, Pair);
+    } else {
+      g[0] = sound_exp_to_float(x[0]);
+      g[1] = sound_exp_to_float(x[1]);
+    }
+    const Pair f = start * g;
+    std::memcpy(freq + i, &f, sizeof f);
+  }
+  if (i < n) freq[i] = freq_start * sound_exp_to_float((double)p[i] * log);
+}
+
+// A sine of at least 2^-5 in magnitude (its biased exponent at least
+// 1023 - 5) whose value is clear by SOUND_SIN_MARGIN_ULPS.
+inline bool sound_sin_lane_clear(double d) {
+  uint64_t bits;
+  std::memcpy(&bits, &d, sizeof bits);
+  return ((bits >> 52) & 0x7FF) >= 1018 && sound_float_clear_ulps(d, SOUND_SIN_MARGIN_ULPS);
+}
+
+inline void sound_sin_to_float_2(double x0, double x1, float* out) {
+  const double PIO32_1 = 0x1.921fb544p-4;
+  const double PIO32_2 = 0x1.0b4611a6p-38;
+  const double PIO32_3 = 0x1.3198a2e037073p-73;
+  const double INV_PIO32 = 0x1.45f306dc9c883p+3;
+  const SoundLanes x = {x0, x1};
+  const SoundLanes shifted = x * INV_PIO32 + SOUND_ROUND_SHIFT;
+  const SoundLaneBits k = sound_lanes_int(shifted);
+  const SoundLanes kd = shifted - SOUND_ROUND_SHIFT;
+  const SoundLanes r = ((x - kd * PIO32_1) - kd * PIO32_2) - kd * PIO32_3;
+  const SoundLanes r2 = r * r;
+  const SoundLanes s = r + r * r2 * (-1.0 / 6.0 + r2 * (1.0 / 120.0 + r2 * (-1.0 / 5040.0)));
+  const SoundLanes c = 1.0 + r2 * (-0.5 + r2 * (1.0 / 24.0 + r2 * (-1.0 / 720.0)));
+  const SoundLanes sk = {SOUND_SIN_TABLE[k[0] & 63], SOUND_SIN_TABLE[k[1] & 63]};
+  const SoundLanes ck = {SOUND_SIN_TABLE[(k[0] + 16) & 63], SOUND_SIN_TABLE[(k[1] + 16) & 63]};
+  const SoundLanes d = sk * c + ck * s;
+  const SoundLanes ax = (SoundLanes)((SoundLaneBits)x & 0x7FFFFFFFFFFFFFFFll);
+  const SoundLanes ad = (SoundLanes)((SoundLaneBits)d & 0x7FFFFFFFFFFFFFFFll);
+  if (sound_lanes_clear_ulps(d, (int32_t)SOUND_SIN_MARGIN_ULPS,
+                             (ax <= SOUND_SIN_FAST_LIMIT) & (ad >= 0x1p-5))) {
+    out[0] = (float)d[0];
+    out[1] = (float)d[1];
+    return;
+  }
+  // Small sines (near a zero crossing) and large arguments go the one-lane
+  // way, which bounds the error absolutely.
+  out[0] = std::fabs(x0) <= SOUND_SIN_FAST_LIMIT && sound_sin_lane_clear(d[0])
+               ? (float)d[0]
+               : sound_sin_to_float(x0);
+  out[1] = std::fabs(x1) <= SOUND_SIN_FAST_LIMIT && sound_sin_lane_clear(d[1])
+               ? (float)d[1]
+               : sound_sin_to_float(x1);
+}
+#else
+inline void sound_exp_to_float_2(double x0, double x1, float* out) {
+  out[0] = sound_exp_to_float(x0);
+  out[1] = sound_exp_to_float(x1);
+}
+inline void sound_glide_block(const float* p, float* freq, int n, double log, float freq_start) {
+  for (int i = 0; i < n; ++i) freq[i] = freq_start * sound_exp_to_float((double)p[i] * log);
+}
+inline void sound_sin_to_float_2(double x0, double x1, float* out) {
+  out[0] = sound_sin_to_float(x0);
+  out[1] = sound_sin_to_float(x1);
+}
+#endif
+
+// x - floor(x), the wrap of an oscillator's phase into [0, 1): for x in
+// (0, 2), which is every phase plus a step below one cycle, floor(x) is 0 or
+// 1 and one comparison finds it (zero keeps the full formula, which turns
+// -0 into +0).
+inline float sound_frac(float x) {
+  if (x > 0.0f && x < 2.0f) return x >= 1.0f ? x - 1.0f : x;
+  return x - std::floor(x);
+}
+inline double sound_frac(double x) {
+  if (x > 0.0 && x < 2.0) return x >= 1.0 ? x - 1.0 : x;
+  return x - std::floor(x);
+}
+
+// For a glide: when sound_pow(x, y) is (float)sound_exp((double)y * log)
+// for every finite y, that is for a finite x > 0, stores the logarithm
+// in *log (once per tone instead of once per sample) and returns true.
+bool sound_pow_log(float x, double* log);

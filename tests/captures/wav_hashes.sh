@@ -1,0 +1,181 @@
+#!/usr/bin/env bash
+# The sound of every capture script, checked against recorded hashes: each
+# script of reef/captures, flight/captures and tests/captures/scripts is
+# played with the seed and step count of its header line ("#
+# marivell_capture --seed N --steps N ..."), its WAV is hashed with SHA-256
+# and the hash compared with its line in the list (default
+# tests/captures/wav_hashes.txt, lines "HASH  PATH", PATH relative to the
+# repository).
+#
+# Usage: tests/captures/wav_hashes.sh [--record] [--capture] [--wine]
+#                                     [--list FILE] [--keep DIR] [BUILD]
+#   BUILD      the build folder (default build/linux)
+#   (default)  the sound programs of BUILD/tests/captures (marivell_sound,
+#              orivane_sound, testcard_sound): the capture run on the
+#              headless device, no renderer, about a second for all scripts
+#   --capture  the capture tools of BUILD/tools/capture instead (OpenGL on
+#              EGL: minutes)
+#   --wine     the Windows capture tools BUILD/tools/capture/*.exe under
+#              Wine on a virtual display (Direct3D 9; BUILD e.g.
+#              build/windows)
+#   --record   write the list from this run instead of checking it
+#   --list F   another list file
+#   --keep D   keep the WAVs in D
+# Exit code 0 when every hash matches (or the list was written), 1 when one
+# differs or a script has no line in the list, 2 when it cannot run.
+set -u
+
+usage() {
+  sed -n '/^# Usage:/,/^# Exit code/p' "$0" | sed 's/^# \{0,1\}//' >&2
+  exit 2
+}
+cannot() {
+  echo "wav_hashes: $*" >&2
+  exit 2
+}
+
+HERE=$(cd "$(dirname "$0")" && pwd)
+ROOT=$(cd "$HERE/../.." && pwd)
+RECORD=0
+MODE=sound
+LIST=$HERE/wav_hashes.txt
+KEEP=
+BUILD=
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --record) RECORD=1 ;;
+    --capture) MODE=capture ;;
+    --wine) MODE=wine ;;
+    --list)
+      [ $# -ge 2 ] || cannot "--list needs a file"
+      LIST=$2
+      shift
+      ;;
+    --keep)
+      [ $# -ge 2 ] || cannot "--keep needs a folder"
+      KEEP=$2
+      shift
+      ;;
+    -h | --help) usage ;;
+    -*) cannot "unknown option '$1' (try --help)" ;;
+    *)
+      [ -z "$BUILD" ] || cannot "more than one build folder ('$BUILD' and '$1')"
+      BUILD=$1
+      ;;
+  esac
+  shift
+done
+BUILD=${BUILD:-$ROOT/build/linux}
+[ -d "$BUILD" ] || cannot "build folder '$BUILD' not found"
+BUILD=$(cd "$BUILD" && pwd)
+case "$LIST" in /*) ;; *) LIST=$PWD/$LIST ;; esac
+if [ "$RECORD" = 0 ] && [ ! -f "$LIST" ]; then cannot "no list '$LIST' (record one with --record)"; fi
+for tool in sha256sum timeout; do
+  command -v "$tool" >/dev/null 2>&1 || cannot "'$tool' is not installed"
+done
+
+# program NAME: the path of the program that plays NAME's scripts
+# (NAME marivell, orivane or testcard) in this mode.
+program() {
+  case "$MODE" in
+    sound) echo "$BUILD/tests/captures/$1_sound" ;;
+    capture) echo "$BUILD/tools/capture/$1_capture" ;;
+    wine) echo "$BUILD/tools/capture/$1_capture.exe" ;;
+  esac
+}
+
+WORK=$(mktemp -d /tmp/halvok-wav-hashes.XXXXXX)
+XVFB_PID=
+# shellcheck disable=SC2317  # run by the trap
+cleanup() {
+  if [ -d "$WORK/prefix" ]; then WINEPREFIX=$WORK/prefix wineserver -k 2>/dev/null; fi
+  if [ -n "$XVFB_PID" ]; then
+    kill "$XVFB_PID" 2>/dev/null
+    wait "$XVFB_PID" 2>/dev/null
+  fi
+  if [ -n "$KEEP" ]; then mkdir -p "$KEEP" && cp "$WORK"/*.wav "$WORK"/*.log "$KEEP"/ 2>/dev/null; fi
+  rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+if [ "$MODE" = wine ]; then
+  for tool in wine wineserver Xvfb; do
+    command -v "$tool" >/dev/null 2>&1 || cannot "'$tool' is not installed"
+  done
+  # Direct3D 9 under Wine draws through the X server's OpenGL: a virtual
+  # display, and unmanaged windows (no window manager to tear them down).
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
+  XVFB_PID=$!
+  for _ in $(seq 100); do
+    [ -s "$WORK/display" ] && break
+    sleep 0.1
+  done
+  [ -s "$WORK/display" ] || cannot "Xvfb did not start: $(cat "$WORK/xvfb.log")"
+  DISPLAY=":$(head -n1 "$WORK/display")"
+  export DISPLAY
+  export WINEPREFIX=$WORK/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINEARCH=win64
+  timeout 120 wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f \
+    >"$WORK/prefix.log" 2>&1 || cannot "could not create the Wine prefix: $(tail -n 3 "$WORK/prefix.log")"
+  timeout 60 wineserver -w
+fi
+
+# The programs run in the work folder on relative paths, which Wine takes
+# as they are.
+cd "$WORK" || cannot "cannot enter $WORK"
+FAILURES=0
+RESULTS=()
+for script in "$ROOT"/reef/captures/*.txt "$ROOT"/flight/captures/*.txt "$ROOT"/tests/captures/scripts/*.txt; do
+  [ -f "$script" ] || continue
+  rel=${script#"$ROOT"/}
+  line=$(grep -m1 -E '^# [a-z]+_capture --seed [0-9]+ --steps [0-9]+' "$script")
+  name=$(sed -n 's/^# \([a-z]*\)_capture .*/\1/p' <<<"$line")
+  seed=$(sed -n 's/.*--seed \([0-9]*\).*/\1/p' <<<"$line")
+  steps=$(sed -n 's/.*--steps \([0-9]*\).*/\1/p' <<<"$line")
+  [ -n "$name" ] && [ -n "$seed" ] && [ -n "$steps" ] ||
+    cannot "$rel has no '# NAME_capture --seed N --steps N' line"
+  tool=$(program "$name")
+  [ -f "$tool" ] || cannot "no program '$tool' for $rel (build it first)"
+  label=$(tr '/' '_' <<<"${rel%.txt}")
+  cp "$script" "$label.txt"
+  run=("$tool")
+  [ "$MODE" = wine ] && run=(wine "$tool")
+  [ "$MODE" = capture ] && run=(env -u DISPLAY "$tool")
+  if ! timeout -k 5 900 "${run[@]}" --seed "$seed" --steps "$steps" --script "$label.txt" \
+    --wav "$label.wav" >"$label.log" 2>&1; then
+    cannot "$rel: the run failed: $(tail -n 3 "$label.log" | tr -d '\r')"
+  fi
+  hash=$(sha256sum "$label.wav" | cut -d' ' -f1)
+  RESULTS+=("$hash  $rel")
+  if [ "$RECORD" = 1 ]; then
+    echo "  $hash  $rel"
+    continue
+  fi
+  want=$(awk -v p="$rel" '$2 == p { print $1 }' "$LIST")
+  if [ -z "$want" ]; then
+    echo "  FAIL  $rel: no hash in $LIST (record the list again with --record)"
+    FAILURES=$((FAILURES + 1))
+  elif [ "$want" = "$hash" ]; then
+    echo "  ok    $rel"
+  else
+    echo "  FAIL  $rel: WAV $hash, recorded $want"
+    FAILURES=$((FAILURES + 1))
+  fi
+done
+
+if [ "$RECORD" = 1 ]; then
+  {
+    echo "# SHA-256 of each capture script's WAV (tests/captures/wav_hashes.sh --record)."
+    printf '%s\n' "${RESULTS[@]}"
+  } >"$LIST.part" && mv "$LIST.part" "$LIST" || {
+    rm -f "$LIST.part"
+    cannot "cannot write '$LIST'"
+  }
+  echo "wav_hashes: ${#RESULTS[@]} hashes written to $LIST"
+  exit 0
+fi
+if [ "$FAILURES" -eq 0 ]; then
+  echo "wav_hashes: all ${#RESULTS[@]} WAVs match ($MODE)"
+  exit 0
+fi
+echo "wav_hashes: $FAILURES of ${#RESULTS[@]} WAVs differ ($MODE)"
+exit 1
