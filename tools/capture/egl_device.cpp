@@ -10,7 +10,9 @@
 // Limits: never lost; the EGL display is never terminated (see
 // platform_gfx_close); a reset makes a new framebuffer of the new size (its
 // content is gone, as a Direct3D back buffer's is after a reset); present
-// does nothing, the frame stays in the framebuffer to be read.
+// waits for the frame to be drawn (the frame stays in the framebuffer to be
+// read): with no swap to pace it, llvmpipe would otherwise queue the
+// commands of every frame, some 0.7 MB a frame at 1280 x 720.
 // Dependencies: libEGL with EGL_MESA_platform_surfaceless and
 // EGL_KHR_surfaceless_context; the OpenGL renderer.
 #include "tools/capture/egl_device.h"
@@ -168,7 +170,12 @@ bool platform_device_reset(const PresentParams& params) {
                              params.depth_format == DEPTH_D16);
 }
 
-void platform_present() {}
+// A window's swap would end the frame; here glFinish does, so that the
+// commands of one frame are carried out before the next frame queues its own.
+// (glFlush alone still lets some 250 MB pile up over a long run.)
+void platform_present() {
+  if (egl.context != EGL_NO_CONTEXT) gl_finish();
+}
 
 void platform_device_release() {
   if (egl.context == EGL_NO_CONTEXT) return;
