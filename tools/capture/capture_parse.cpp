@@ -2,12 +2,16 @@
 // every refusal named.
 #include "tools/capture/capture_parse.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "shell/shell.h"
 
@@ -303,8 +307,11 @@ bool parse_script(const char* text, std::vector<ScriptCommand>* out, char* error
   out->clear();
   int line_number = 0;
   int last_step = 0;
+  int step_commands = 0;  // commands so far for last_step
   std::string line;
   const char* p = text;
+  // A byte-order mark, as some editors write at the start of a UTF-8 file.
+  if (std::strncmp(p, "\xEF\xBB\xBF", 3) == 0) p += 3;
   while (*p != '\0') {
     const char* end = std::strchr(p, '\n');
     const size_t len = end != nullptr ? (size_t)(end - p) : std::strlen(p);
@@ -326,6 +333,12 @@ bool parse_script(const char* text, std::vector<ScriptCommand>* out, char* error
       std::snprintf(error, error_size,
                     "line %d: step %d comes after step %d (lines go in step order)", line_number,
                     c.step, last_step);
+      return false;
+    }
+    step_commands = c.step == last_step ? step_commands + 1 : 1;
+    if (step_commands > CAPTURE_MAX_STEP_COMMANDS) {
+      std::snprintf(error, error_size, "line %d: more than %d commands for step %d", line_number,
+                    CAPTURE_MAX_STEP_COMMANDS, c.step);
       return false;
     }
     last_step = c.step;
@@ -442,6 +455,13 @@ bool parse_capture_args(int argc, const char* const* argv, CaptureOptions* out, 
         break;
     }
     if (ok && value[0] == '\0') ok = false;
+    const bool is_path = which == 2 || which == 3 || which == 5 || which == 7;
+    if (ok && is_path && std::strlen(value) > CAPTURE_MAX_PATH) {
+      // Too long to show: the message gives the length instead.
+      std::snprintf(error, error_size, "%s is a path of %zu characters: at most %zu are taken", arg,
+                    std::strlen(value), CAPTURE_MAX_PATH);
+      return false;
+    }
     if (!ok) {
       static const char* const WANTED[8] = {
           "a whole number from 0 to 4294967295 (or 0x hex)",
@@ -464,5 +484,98 @@ bool parse_capture_args(int argc, const char* const* argv, CaptureOptions* out, 
     return false;
   }
   *out = o;
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// One file under two names.
+
+// Whether two existing paths are one file; *known is false when either
+// cannot be looked at (or the system gives no inodes).
+static bool same_existing_file(const char* a, const char* b, bool* known) {
+#ifdef _WIN32
+  (void)a;
+  (void)b;
+  *known = false;
+  return false;
+#else
+  struct stat sa, sb;
+  if (stat(a, &sa) != 0 || stat(b, &sb) != 0) {
+    *known = false;
+    return false;
+  }
+  *known = true;
+  return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+#endif
+}
+
+// The path made absolute and normal, as text to compare (without case on
+// Windows, whose file names ignore it).
+static std::string normal_path(const std::filesystem::path& p) {
+  std::error_code error;
+  std::filesystem::path absolute = std::filesystem::absolute(p, error);
+  if (error) absolute = p;
+  std::string text = absolute.lexically_normal().generic_string();
+#ifdef _WIN32
+  for (char& c : text) {
+    if (c >= 'A' && c <= 'Z') c = (char)(c - 'A' + 'a');
+  }
+#endif
+  return text;
+}
+
+bool capture_same_file(const char* a, const char* b) {
+  const std::filesystem::path pa(a), pb(b);
+  if (normal_path(pa) == normal_path(pb)) return true;
+  bool known = false;
+  if (same_existing_file(a, b, &known)) return true;
+  if (known) return false;
+  // One of them is not made yet: the same name in the same folder.
+  const std::filesystem::path na = std::filesystem::path(normal_path(pa));
+  const std::filesystem::path nb = std::filesystem::path(normal_path(pb));
+  if (na.filename() != nb.filename()) return false;
+  return same_existing_file(na.parent_path().string().c_str(), nb.parent_path().string().c_str(),
+                            &known);
+}
+
+// The step of a frame series file name ("step_000060.png" is 60), as the
+// tool writes it: six digits at least, no more leading zeros than that.
+static bool series_step(const std::string& name, long long* step) {
+  if (name.size() < 15 || name.compare(0, 5, "step_") != 0 ||
+      name.compare(name.size() - 4, 4, ".png") != 0)
+    return false;
+  const std::string digits = name.substr(5, name.size() - 9);
+  long long value = 0;
+  if (!parse_whole(digits.c_str(), CAPTURE_MAX_STEPS, &value)) return false;
+  char again[32];
+  std::snprintf(again, sizeof again, "%06lld", value);
+  if (digits != again) return false;
+  *step = value;
+  return true;
+}
+
+bool capture_check_distinct_files(const CaptureOptions& o, char* error, size_t error_size) {
+  const char* const names[3] = {"--script", "--png", "--wav"};
+  const char* const paths[3] = {o.script_path, o.png_path, o.wav_path};
+  for (int i = 0; i < 3; ++i) {
+    if (paths[i] == nullptr) continue;
+    for (int j = i + 1; j < 3; ++j) {
+      if (paths[j] == nullptr || !capture_same_file(paths[i], paths[j])) continue;
+      std::snprintf(error, error_size, "%s '%s' and %s '%s' are one file", names[i], paths[i],
+                    names[j], paths[j]);
+      return false;
+    }
+    if (o.png_dir == nullptr || o.every == 0) continue;
+    const std::filesystem::path p(paths[i]);
+    long long step = 0;
+    if (!series_step(p.filename().string(), &step) || step < 1 || step % o.every != 0 ||
+        step > o.steps)
+      continue;
+    const std::string folder = p.has_parent_path() ? p.parent_path().string() : std::string(".");
+    if (!capture_same_file(folder.c_str(), o.png_dir)) continue;
+    std::snprintf(error, error_size, "%s '%s' is one of the frames --every %d writes into '%s'",
+                  names[i], paths[i], o.every, o.png_dir);
+    return false;
+  }
   return true;
 }

@@ -12,7 +12,8 @@
 // message drain before step S runs (S = the number of steps: before the
 // final frame). Lines come in step order. KEY is a virtual-key name without
 // VK_ (LEFT, SPACE, RETURN, ESCAPE, SHIFT, F4 ...), a letter, a digit, or
-// 0xNN; names are not case-sensitive. '#' starts a comment.
+// 0xNN; names are not case-sensitive. '#' starts a comment. A UTF-8
+// byte-order mark before the first line is skipped.
 #pragma once
 
 #include <cstddef>
@@ -46,9 +47,14 @@ bool parse_key_name(const char* token, uint32_t* code);
 bool parse_script_line(const char* line, ScriptCommand* out, bool* has_command, char* error,
                        size_t error_size);
 
+// The most commands one step may have: each becomes one or two messages
+// queued for that step's drain, so this bounds the queue.
+const int CAPTURE_MAX_STEP_COMMANDS = 65536;
+
 // A whole script, lines separated by '\n' (a '\r' before it is ignored).
 // False with "line N: ..." in `error` at the first bad line; lines out of
-// step order are refused too.
+// step order are refused too, and so is a line beyond the
+// CAPTURE_MAX_STEP_COMMANDS of its step.
 bool parse_script(const char* text, std::vector<ScriptCommand>* out, char* error,
                   size_t error_size);
 
@@ -56,6 +62,13 @@ const int CAPTURE_DEFAULT_WIDTH = 1280;
 const int CAPTURE_DEFAULT_HEIGHT = 720;
 const int CAPTURE_MAX_SIDE = 8192;
 const int CAPTURE_MAX_STEPS = 100000000;
+// The longest path taken for a file or the frame directory. The tool's path
+// buffers hold that and a frame's name ("/step_100000000.png") and a
+// temporary suffix (".4294967295.tmp") after it.
+const size_t CAPTURE_MAX_PATH = 4000;
+const size_t CAPTURE_PATH_BUFFER = 4096;
+// The largest script read.
+const long long CAPTURE_MAX_SCRIPT_BYTES = 64ll * 1024 * 1024;
 
 struct CaptureOptions {
   uint32_t seed;
@@ -72,6 +85,15 @@ struct CaptureOptions {
 // Parses argv[1..argc-1]. False with a message naming the bad argument.
 bool parse_capture_args(int argc, const char* const* argv, CaptureOptions* out, char* error,
                         size_t error_size);
+
+// True when two paths name one file: the same path once made absolute and
+// normal, one existing file (device and inode; not on Windows, whose stat
+// has no inode), or the same name in one existing directory.
+bool capture_same_file(const char* a, const char* b);
+// False with a message naming both when two of the files the options name
+// are one file: the script, --png, --wav, and the frames --every writes
+// into --png-dir.
+bool capture_check_distinct_files(const CaptureOptions& o, char* error, size_t error_size);
 
 // The usage text, for --help and after an error.
 extern const char* const CAPTURE_USAGE;

@@ -10,13 +10,17 @@
 // Limits: never lost; the EGL display is never terminated (see
 // platform_gfx_close); a reset makes a new framebuffer of the new size (its
 // content is gone, as a Direct3D back buffer's is after a reset); present
-// does nothing, the frame stays in the framebuffer to be read.
+// lets one frame be drawn while the next is made and waits for the one
+// before (the frame stays in the framebuffer to be read): with no swap to
+// pace it, llvmpipe would otherwise queue the commands of every frame, some
+// 0.7 MB a frame at 1280 x 720.
 // Dependencies: libEGL with EGL_MESA_platform_surfaceless and
 // EGL_KHR_surfaceless_context; the OpenGL renderer.
 #include "tools/capture/egl_device.h"
 
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
+#include <GL/glcorearb.h>
 
 #include <cstdio>
 #include <cstring>
@@ -30,8 +34,15 @@ struct EglDevice {
   EGLDisplay display;
   EGLContext context;
   char error[256];
+  // The end of the last presented frame, and the entry points to wait on it.
+  GLsync frame_done;
+  PFNGLFENCESYNCPROC fence_sync;
+  PFNGLCLIENTWAITSYNCPROC client_wait_sync;
+  PFNGLDELETESYNCPROC delete_sync;
+  PFNGLFLUSHPROC flush;
 };
-static EglDevice egl = {false, EGL_NO_DISPLAY, EGL_NO_CONTEXT, {}};
+static EglDevice egl = {false,   EGL_NO_DISPLAY, EGL_NO_CONTEXT, {},     nullptr,
+                        nullptr, nullptr,        nullptr,        nullptr};
 
 void egl_device_use_gles(bool gles) {
   egl.use_gles = gles;
@@ -144,6 +155,12 @@ bool platform_device_create(const PresentParams& params, bool hardware_vertex_pr
   bool ok = eglMakeCurrent(egl.display, EGL_NO_SURFACE, EGL_NO_SURFACE, egl.context) == EGL_TRUE;
   if (ok) ok = gl_renderer_init(gl_lookup, egl.use_gles);
   if (ok) {
+    egl.fence_sync = reinterpret_cast<PFNGLFENCESYNCPROC>(gl_lookup("glFenceSync"));
+    egl.client_wait_sync = reinterpret_cast<PFNGLCLIENTWAITSYNCPROC>(gl_lookup("glClientWaitSync"));
+    egl.delete_sync = reinterpret_cast<PFNGLDELETESYNCPROC>(gl_lookup("glDeleteSync"));
+    egl.flush = reinterpret_cast<PFNGLFLUSHPROC>(gl_lookup("glFlush"));
+  }
+  if (ok) {
     ok = gl_offscreen_create(params.back_buffer_width, params.back_buffer_height,
                              params.depth_format == DEPTH_D16);
   }
@@ -168,10 +185,36 @@ bool platform_device_reset(const PresentParams& params) {
                              params.depth_format == DEPTH_D16);
 }
 
-void platform_present() {}
+// Waits until the last presented frame is drawn, and forgets its fence.
+static void wait_for_last_frame() {
+  if (egl.frame_done == nullptr) return;
+  while (egl.client_wait_sync(egl.frame_done, GL_SYNC_FLUSH_COMMANDS_BIT, 1000000000) ==
+         GL_TIMEOUT_EXPIRED) {
+  }
+  egl.delete_sync(egl.frame_done);
+  egl.frame_done = nullptr;
+}
+
+// A window's swap would pace the frames; here present does: it waits for
+// the frame before this one, marks the end of this one and sends it on, so
+// that one frame is drawn while the next is made and no more queue up.
+// Without a fence (not in OpenGL 3.3 or OpenGL ES 3.0, so not expected),
+// glFinish.
+void platform_present() {
+  if (egl.context == EGL_NO_CONTEXT) return;
+  if (egl.fence_sync == nullptr || egl.client_wait_sync == nullptr || egl.delete_sync == nullptr ||
+      egl.flush == nullptr) {
+    gl_finish();
+    return;
+  }
+  wait_for_last_frame();
+  egl.frame_done = egl.fence_sync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+  egl.flush();
+}
 
 void platform_device_release() {
   if (egl.context == EGL_NO_CONTEXT) return;
+  wait_for_last_frame();
   gl_renderer_shutdown();
   eglMakeCurrent(egl.display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
   eglDestroyContext(egl.display, egl.context);

@@ -1,7 +1,10 @@
 // The capture tool's command line and script: what is accepted, and that
 // every refusal names what it refused.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -163,6 +166,49 @@ TEST(CaptureScript, ReportsTheFirstBadLineByNumber) {
   EXPECT_EQ(std::string(error).rfind("line 2: step 5 comes after step 10", 0), 0u) << error;
 }
 
+TEST(CaptureScript, SkipsALeadingByteOrderMarkOnly) {
+  std::vector<ScriptCommand> script;
+  char error[256] = {};
+  ASSERT_TRUE(
+      parse_script("\xEF\xBB\xBF"
+                   "0 press A\n3 up A\n",
+                   &script, error, sizeof error))
+      << error;
+  ASSERT_EQ(script.size(), 2u);
+  EXPECT_EQ(script[0].line, 1);
+  EXPECT_EQ(script[0].key, (uint32_t)'A');
+  // Anywhere else the mark is text like any other.
+  EXPECT_FALSE(
+      parse_script("0 press A\n\xEF\xBB\xBF"
+                   "3 up A\n",
+                   &script, error, sizeof error));
+  EXPECT_EQ(std::string(error).rfind("line 2: '", 0), 0u) << error;
+}
+
+// n lines "STEP press A" for each step in `steps`, in order.
+static std::string lines_for(std::initializer_list<std::pair<int, int>> steps) {
+  std::string text;
+  for (const std::pair<int, int>& s : steps) {
+    const std::string line = std::to_string(s.first) + " press A\n";
+    for (int i = 0; i < s.second; ++i) text += line;
+  }
+  return text;
+}
+
+TEST(CaptureScript, BoundsTheCommandsOfOneStep) {
+  std::vector<ScriptCommand> script;
+  char error[256] = {};
+  const std::string full = lines_for({{0, CAPTURE_MAX_STEP_COMMANDS}, {1, 1}});
+  ASSERT_TRUE(parse_script(full.c_str(), &script, error, sizeof error)) << error;
+  EXPECT_EQ(script.size(), (size_t)CAPTURE_MAX_STEP_COMMANDS + 1);
+
+  const std::string over = lines_for({{0, 3}, {5, CAPTURE_MAX_STEP_COMMANDS + 1}});
+  EXPECT_FALSE(parse_script(over.c_str(), &script, error, sizeof error));
+  const std::string want = "line " + std::to_string(CAPTURE_MAX_STEP_COMMANDS + 4) +
+                           ": more than 65536 commands for step 5";
+  EXPECT_EQ(std::string(error), want);
+}
+
 // argv as the tool sees it, program name first.
 static bool parse_args(std::vector<const char*> args, CaptureOptions* o, std::string* error) {
   args.insert(args.begin(), "capture");
@@ -232,5 +278,105 @@ TEST(CaptureArgs, RefusesBadArgumentsNamingThem) {
     std::string error;
     EXPECT_FALSE(parse_args(c.args, &o, &error)) << c.message_part;
     EXPECT_NE(error.find(c.message_part), std::string::npos) << "gave: " << error;
+  }
+}
+
+TEST(CaptureArgs, RefusesPathsLongerThanItsBuffersTake) {
+  const std::string longest(CAPTURE_MAX_PATH, 'd');
+  const std::string too_long(CAPTURE_MAX_PATH + 1, 'd');
+  for (const char* option : {"--png-dir", "--png", "--wav", "--script"}) {
+    CaptureOptions o = {};
+    std::string error;
+    EXPECT_TRUE(parse_args({option, longest.c_str()}, &o, &error) ||
+                error == "--png-dir needs --every as well")
+        << option << ": " << error;
+    EXPECT_FALSE(parse_args({option, too_long.c_str()}, &o, &error)) << option;
+    EXPECT_EQ(error, std::string(option) + " is a path of 4001 characters: at most 4000 are taken");
+  }
+}
+
+// A scratch folder of the test's own, removed after it.
+class CaptureFiles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = std::filesystem::temp_directory_path() /
+          ("capture_files_" + std::to_string((long)getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir / "frames");
+    touch("a.png");
+    touch("b.wav");
+  }
+  void TearDown() override { std::filesystem::remove_all(dir); }
+  std::string at(const char* name) const { return (dir / name).string(); }
+  void touch(const char* name) const {
+    FILE* f = std::fopen(at(name).c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fclose(f);
+  }
+  std::filesystem::path dir;
+};
+
+TEST_F(CaptureFiles, OneFileUnderTwoNames) {
+  std::filesystem::create_symlink(at("a.png"), at("link.png"));
+  std::filesystem::create_hard_link(at("a.png"), at("hard.png"));
+  std::filesystem::create_directory_symlink(at("frames"), at("framelink"));
+  struct Case {
+    std::string a, b;
+    bool same;
+  };
+  const Case cases[] = {
+      {at("a.png"), at("a.png"), true},
+      {at("a.png"), at("frames/../a.png"), true},
+      {at("a.png"), (dir / "." / "a.png").string(), true},
+      {"new.png", "./new.png", true},                     // neither is there yet
+      {at("a.png"), at("link.png"), true},                // a symbolic link to it
+      {at("a.png"), at("hard.png"), true},                // a second name of it
+      {at("frames/n.png"), at("framelink/n.png"), true},  // one folder, a new name
+      {at("a.png"), at("b.wav"), false},
+      {at("a.png"), at("frames/a.png"), false},
+      {at("n.png"), at("framelink/n.png"), false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(capture_same_file(c.a.c_str(), c.b.c_str()), c.same) << c.a << " and " << c.b;
+  }
+}
+
+TEST_F(CaptureFiles, RefusesOutputsThatAreOneFile) {
+  const std::string a = at("a.png"), b = at("b.wav"), link = at("link.wav");
+  const std::string frames = at("frames");
+  const std::string f60 = at("frames/step_000060.png"), f90 = at("frames/step_000090.png");
+  const std::string f61 = at("frames/step_000061.png"), f180 = at("frames/step_000180.png");
+  std::filesystem::create_symlink(a, link);
+  struct Case {
+    const char *script, *png, *wav, *dir;
+    const char* message_part;  // null: accepted
+  };
+  const Case cases[] = {
+      {nullptr, a.c_str(), b.c_str(), frames.c_str(), nullptr},
+      {nullptr, a.c_str(), a.c_str(), nullptr, "and --wav"},
+      {nullptr, a.c_str(), link.c_str(), nullptr, "are one file"},
+      {a.c_str(), a.c_str(), nullptr, nullptr, "--script"},
+      {b.c_str(), nullptr, b.c_str(), nullptr, "--script"},
+      {nullptr, f60.c_str(), nullptr, frames.c_str(), "is one of the frames --every 30 writes"},
+      {nullptr, nullptr, f90.c_str(), frames.c_str(), "is one of the frames"},
+      {f60.c_str(), nullptr, nullptr, frames.c_str(), "is one of the frames"},
+      {nullptr, f61.c_str(), nullptr, frames.c_str(), nullptr},   // no frame of the series
+      {nullptr, f180.c_str(), nullptr, frames.c_str(), nullptr},  // after the last step
+      {nullptr, f60.c_str(), nullptr, nullptr, nullptr},          // no series
+  };
+  for (const Case& c : cases) {
+    CaptureOptions o = {};
+    o.steps = 120;
+    o.script_path = c.script;
+    o.png_path = c.png;
+    o.wav_path = c.wav;
+    o.png_dir = c.dir;
+    o.every = c.dir != nullptr ? 30 : 0;
+    char error[512] = {};
+    const bool ok = capture_check_distinct_files(o, error, sizeof error);
+    EXPECT_EQ(ok, c.message_part == nullptr) << error;
+    if (c.message_part != nullptr) {
+      EXPECT_NE(std::string(error).find(c.message_part), std::string::npos) << error;
+    }
   }
 }
