@@ -8,7 +8,8 @@
 # repository).
 #
 # Usage: tests/captures/wav_hashes.sh [--record] [--capture] [--wine]
-#                                     [--list FILE] [--keep DIR] [BUILD]
+#                                     [--frames] [--list FILE] [--keep DIR]
+#                                     [BUILD]
 #   BUILD      the build folder (default build/linux)
 #   (default)  the sound programs of BUILD/tests/captures (marivell_sound,
 #              orivane_sound, testcard_sound): the capture run on the
@@ -18,6 +19,11 @@
 #   --wine     the Windows capture tools BUILD/tools/capture/*.exe under
 #              Wine on a virtual display (Direct3D 9; BUILD e.g.
 #              build/windows)
+#   --frames   with --capture or --wine: each script's last frame too, its
+#              PNG's hash on a line "HASH  PATH#png" (a renderer's frames
+#              are its own, so keep one list per renderer and machine, e.g.
+#              --list /tmp/gl.txt, to hold a restructuring to the same
+#              pictures)
 #   --record   write the list from this run instead of checking it
 #   --list F   another list file
 #   --keep D   keep the WAVs in D
@@ -37,6 +43,7 @@ cannot() {
 HERE=$(cd "$(dirname "$0")" && pwd)
 ROOT=$(cd "$HERE/../.." && pwd)
 RECORD=0
+FRAMES=0
 MODE=sound
 LIST=$HERE/wav_hashes.txt
 KEEP=
@@ -46,6 +53,7 @@ while [ $# -gt 0 ]; do
     --record) RECORD=1 ;;
     --capture) MODE=capture ;;
     --wine) MODE=wine ;;
+    --frames) FRAMES=1 ;;
     --list)
       [ $# -ge 2 ] || cannot "--list needs a file"
       LIST=$2
@@ -65,6 +73,7 @@ while [ $# -gt 0 ]; do
   esac
   shift
 done
+[ "$FRAMES" = 0 ] || [ "$MODE" != sound ] || cannot "--frames needs --capture or --wine (the sound programs draw nothing)"
 BUILD=${BUILD:-$ROOT/build/linux}
 [ -d "$BUILD" ] || cannot "build folder '$BUILD' not found"
 BUILD=$(cd "$BUILD" && pwd)
@@ -93,7 +102,7 @@ cleanup() {
     kill "$XVFB_PID" 2>/dev/null
     wait "$XVFB_PID" 2>/dev/null
   fi
-  if [ -n "$KEEP" ]; then mkdir -p "$KEEP" && cp "$WORK"/*.wav "$WORK"/*.log "$KEEP"/ 2>/dev/null; fi
+  if [ -n "$KEEP" ]; then mkdir -p "$KEEP" && cp "$WORK"/*.wav "$WORK"/*.png "$WORK"/*.log "$KEEP"/ 2>/dev/null; fi
   rm -rf "$WORK"
 }
 trap cleanup EXIT
@@ -140,31 +149,39 @@ for script in "$ROOT"/reef/captures/*.txt "$ROOT"/flight/captures/*.txt "$ROOT"/
   run=("$tool")
   [ "$MODE" = wine ] && run=(wine "$tool")
   [ "$MODE" = capture ] && run=(env -u DISPLAY "$tool")
+  frame=()
+  [ "$FRAMES" = 1 ] && frame=(--png "$label.png")
   if ! timeout -k 5 900 "${run[@]}" --seed "$seed" --steps "$steps" --script "$label.txt" \
-    --wav "$label.wav" >"$label.log" 2>&1; then
+    --wav "$label.wav" "${frame[@]}" >"$label.log" 2>&1; then
     cannot "$rel: the run failed: $(tail -n 3 "$label.log" | tr -d '\r')"
   fi
-  hash=$(sha256sum "$label.wav" | cut -d' ' -f1)
-  RESULTS+=("$hash  $rel")
-  if [ "$RECORD" = 1 ]; then
-    echo "  $hash  $rel"
-    continue
-  fi
-  want=$(awk -v p="$rel" '$2 == p { print $1 }' "$LIST")
-  if [ -z "$want" ]; then
-    echo "  FAIL  $rel: no hash in $LIST (record the list again with --record)"
-    FAILURES=$((FAILURES + 1))
-  elif [ "$want" = "$hash" ]; then
-    echo "  ok    $rel"
-  else
-    echo "  FAIL  $rel: WAV $hash, recorded $want"
-    FAILURES=$((FAILURES + 1))
-  fi
+  outputs=("$label.wav=$rel")
+  [ "$FRAMES" = 1 ] && outputs+=("$label.png=$rel#png")
+  for output in "${outputs[@]}"; do
+    file=${output%%=*}
+    key=${output#*=}
+    hash=$(sha256sum "$file" | cut -d' ' -f1)
+    RESULTS+=("$hash  $key")
+    if [ "$RECORD" = 1 ]; then
+      echo "  $hash  $key"
+      continue
+    fi
+    want=$(awk -v p="$key" '$2 == p { print $1 }' "$LIST")
+    if [ -z "$want" ]; then
+      echo "  FAIL  $key: no hash in $LIST (record the list again with --record)"
+      FAILURES=$((FAILURES + 1))
+    elif [ "$want" = "$hash" ]; then
+      echo "  ok    $key"
+    else
+      echo "  FAIL  $key: ${file##*.} $hash, recorded $want"
+      FAILURES=$((FAILURES + 1))
+    fi
+  done
 done
 
 if [ "$RECORD" = 1 ]; then
   {
-    echo "# SHA-256 of each capture script's WAV (tests/captures/wav_hashes.sh --record)."
+    echo "# SHA-256 of each capture script's WAV$([ "$FRAMES" = 1 ] && echo " and last frame") (tests/captures/wav_hashes.sh --record)."
     printf '%s\n' "${RESULTS[@]}"
   } >"$LIST.part" && mv "$LIST.part" "$LIST" || {
     rm -f "$LIST.part"
@@ -174,8 +191,8 @@ if [ "$RECORD" = 1 ]; then
   exit 0
 fi
 if [ "$FAILURES" -eq 0 ]; then
-  echo "wav_hashes: all ${#RESULTS[@]} WAVs match ($MODE)"
+  echo "wav_hashes: all ${#RESULTS[@]} outputs match ($MODE)"
   exit 0
 fi
-echo "wav_hashes: $FAILURES of ${#RESULTS[@]} WAVs differ ($MODE)"
+echo "wav_hashes: $FAILURES of ${#RESULTS[@]} outputs differ ($MODE)"
 exit 1
