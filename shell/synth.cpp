@@ -238,6 +238,9 @@ void mix_block(int16_t* out) {
 
   for (int i = 0; i < BLOCK_SAMPLES; ++i) {
     const float y = 0.8f * mix_buffer[i];
-    out[i] = (int16_t)(int)(32000.0f * y / (std::fabs(y) + 1.0f));
+    const float s = 32000.0f * y / (std::fabs(y) + 1.0f);
+    // A mix gone to infinity or NaN (no game makes one) is silence: a NaN
+    // has no integer, and converting it would be undefined.
+    out[i] = s == s ? (int16_t)(int)s : 0;
   }
 }

@@ -375,7 +375,11 @@ TEST_F(MusicTest, HugeLevelsStayWithinTheClip) {
 INSTANTIATE_TEST_SUITE_P(Levels, SoftClipTest,
                          ::testing::Values(ClipCase{0.0f, 0}, ClipCase{0.5f, 9142},
                                            ClipCase{-0.5f, -9142}, ClipCase{100.0f, 31604},
-                                           ClipCase{-100.0f, -31604}));
+                                           ClipCase{-100.0f, -31604},
+                                           // A mix gone to NaN or infinity is silence,
+                                           // not an undefined conversion.
+                                           ClipCase{NAN, 0}, ClipCase{INFINITY, 0},
+                                           ClipCase{-INFINITY, 0}));
 
 TEST_F(MusicTest, TheMusicIsCalledOncePerBlockOnAZeroedBufferBeforeTheVoices) {
   music_level = 0.25f;
