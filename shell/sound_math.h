@@ -199,51 +199,88 @@ inline void sound_exp_to_float_2(double x0, double x1, float* out) {
 
 // The glide of a block: freq[i] = freq_start x (float)sound_exp((double)p[i]
 // x log) for i < n, with |log| <= SOUND_EXP_LANES_LIMIT (p is in [0, 1), so
-// every argument is in range). Two samples at a time, and within a run of
-// SOUND_GLIDE_RUN pairs each pair's exponential is the one two samples
-// before times exp(d), d the difference of the arguments, by its series to
-// d^4: with |d| <= 2^-9 that series is within 2^-51.9 of exp(d) and, with
-// its rounding and the product's, each step adds under 2^-51.2; fifteen
-// steps after a directly computed pair (within 2^-47) the value is within
-// 2^-46 of the true exponential, the series' float within 2^-48 more:
-// under 2^7.3 ulps, and the test asks for SOUND_GLIDE_MARGIN_ULPS. A pair
-// with a larger step is computed directly and starts a new run.
-const int SOUND_GLIDE_RUN = 16;
+// every argument is in range). Two samples at a time, each exponential
+// from the one of an anchor: exp(x) = exp(a) x exp(x - a), the first
+// factor computed directly at the anchor (within 2^-47), the second by its
+// series to h^4 for h = x - a with |h| <= 2^-9 (within 2^-51.9 of exp(h);
+// h itself is the exact difference rounded once, 2^-53 of h, and the
+// series' roundings and the product's add under 2^-51): within 2^-46.8 of
+// the true exponential, the series' float within 2^-48 more: under 2^6.7
+// ulps, and the test asks for SOUND_GLIDE_MARGIN_ULPS. The samples do not
+// depend on one another, so that their arithmetic overlaps; a pair whose
+// argument lies farther than 2^-9 from the anchor is computed directly and
+// its second lane becomes the anchor.
+const double SOUND_GLIDE_REACH = 0x1p-9;
 const uint32_t SOUND_GLIDE_MARGIN_ULPS = 512;
+
+// The low words of two lanes clear of a halfway point by margin ulps (the
+// test of sound_lanes_clear_ulps, as a mask of the words 0 and 2).
+inline SoundLaneWords sound_lanes_clear_words(SoundLanes d, int32_t margin) {
+  const SoundLaneWords off = ((SoundLaneWords)d & 0x1FFFFFFF) - 0x10000000;
+  const SoundLaneWords sign = off >> 31;
+  return ((off ^ sign) - sign) > margin;
+}
+
+// exp(a) x exp(h) by exp(h)'s series to h^4.
+inline SoundLanes sound_glide_from_anchor(SoundLanes anchor_exp, SoundLanes h) {
+  return anchor_exp * (1.0 + h * (1.0 + h * (0.5 + h * (1.0 / 6.0 + h * (1.0 / 24.0)))));
+}
+
 inline void sound_glide_block(const float* p, float* freq, int n, double log, float freq_start) {
+  typedef float Quad __attribute__((vector_size(16)));
   typedef float Pair __attribute__((vector_size(8)));
   const SoundLanes l = {log, log};
-  const Pair start = {freq_start, freq_start};
+  const Quad start = {freq_start, freq_start, freq_start, freq_start};
   const SoundLaneBits in_range = {-1, -1};
-  SoundLanes x_before = {0.0, 0.0}, e = {1.0, 1.0};
-  int run = SOUND_GLIDE_RUN;
+  const int32_t margin = (int32_t)SOUND_GLIDE_MARGIN_ULPS;
+  // No anchor yet: an anchor this far from every argument is never near.
+  SoundLanes anchor = {1e300, 1e300}, anchor_exp = {1.0, 1.0};
   int i = 0;
-  for (; i + 1 < n; i += 2) {
-    Pair pp;
-    std::memcpy(&pp, p + i, sizeof pp);
-    const SoundLanes x = __builtin_convertvector(pp, SoundLanes) * l;
-    const SoundLanes d = x - x_before;
-    const SoundLanes ad = (SoundLanes)((SoundLaneBits)d & 0x7FFFFFFFFFFFFFFFll);
-    const SoundLaneBits small = ad <= 0x1p-9;
-    if (run < SOUND_GLIDE_RUN && (small[0] & small[1]) != 0) {
-      e = e * (1.0 + d * (1.0 + d * (0.5 + d * (1.0 / 6.0 + d * (1.0 / 24.0)))));
-      ++run;
-    } else {
-      e = sound_exp_lanes(x);
-      run = 1;
+  // Four samples at a time while all four lie near the anchor.
+  for (; i + 3 < n;) {
+    Pair pa, pb;
+    std::memcpy(&pa, p + i, sizeof pa);
+    std::memcpy(&pb, p + i + 2, sizeof pb);
+    const SoundLanes xa = __builtin_convertvector(pa, SoundLanes) * l;
+    const SoundLanes xb = __builtin_convertvector(pb, SoundLanes) * l;
+    const SoundLanes ha = xa - anchor, hb = xb - anchor;
+    const SoundLaneBits mask = {0x7FFFFFFFFFFFFFFFll, 0x7FFFFFFFFFFFFFFFll};
+    const SoundLaneBits near = (((SoundLanes)((SoundLaneBits)ha & mask) <= SOUND_GLIDE_REACH) &
+                                ((SoundLanes)((SoundLaneBits)hb & mask) <= SOUND_GLIDE_REACH));
+    if ((near[0] & near[1]) == 0) {
+      // A new anchor: the pair directly, its second lane the anchor.
+      const SoundLanes e = sound_exp_lanes(xa);
+      anchor = (SoundLanes){xa[1], xa[1]};
+      anchor_exp = (SoundLanes){e[1], e[1]};
+      Pair g;
+      if (sound_lanes_clear_ulps(e, margin, in_range)) {
+        g = __builtin_convertvector(e, Pair);
+      } else {
+        g[0] = sound_exp_to_float(xa[0]);
+        g[1] = sound_exp_to_float(xa[1]);
+      }
+      g *= (Pair){freq_start, freq_start};
+      std::memcpy(freq + i, &g, sizeof g);
+      i += 2;
+      continue;
     }
-    x_before = x;
-    Pair g;
-    if (sound_lanes_clear_ulps(e, (int32_t)SOUND_GLIDE_MARGIN_ULPS, in_range)) {
-      g = __builtin_convertvector(e, Pair);
+    const SoundLanes ea = sound_glide_from_anchor(anchor_exp, ha);
+    const SoundLanes eb = sound_glide_from_anchor(anchor_exp, hb);
+    const SoundLaneWords good =
+        sound_lanes_clear_words(ea, margin) & sound_lanes_clear_words(eb, margin);
+    Quad g;
+    if ((good[0] & good[2]) != 0) {
+      const Pair ga = __builtin_convertvector(ea, Pair), gb = __builtin_convertvector(eb, Pair);
+      g = (Quad){ga[0], ga[1], gb[0], gb[1]};
     } else {
-      g[0] = sound_exp_to_float(x[0]);
-      g[1] = sound_exp_to_float(x[1]);
+      g = (Quad){sound_exp_to_float(xa[0]), sound_exp_to_float(xa[1]), sound_exp_to_float(xb[0]),
+                 sound_exp_to_float(xb[1])};
     }
-    const Pair f = start * g;
+    const Quad f = start * g;
     std::memcpy(freq + i, &f, sizeof f);
+    i += 4;
   }
-  if (i < n) freq[i] = freq_start * sound_exp_to_float((double)p[i] * log);
+  for (; i < n; ++i) freq[i] = freq_start * sound_exp_to_float((double)p[i] * log);
 }
 
 // A sine of at least 2^-5 in magnitude (its biased exponent at least

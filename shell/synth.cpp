@@ -73,6 +73,73 @@ struct VoicePasses {
 };
 static VoicePasses passes;
 
+// The clock of CLOCK_CHUNK samples at once, when the age's steps in the
+// chunk are all the same: the ages age + j x (the first step) for j = 0
+// to CLOCK_CHUNK, each exact in double and rounded once, are the serial
+// sums age += SAMPLE_STEP exactly when every one of them is the one before
+// plus SAMPLE_STEP in float, and that is checked for all of them (in a
+// binade of the age, a float sum with SAMPLE_STEP adds the same multiple of
+// the ulp every time unless the rounding ties). Then p, the end test and
+// the envelope are the serial formulas lane by lane: the fade only grows
+// with the age, so that the lanes past the attack are exactly those that
+// the serial loop would skip. Returns false, having changed nothing, when
+// the steps differ or the tone ends in the chunk.
+const int CLOCK_CHUNK = 8;
+#if defined(__GNUC__) || defined(__clang__)
+typedef float ClockLanes __attribute__((vector_size(16)));
+typedef int32_t ClockMask __attribute__((vector_size(16)));
+
+static inline bool clock_all(ClockMask m) {
+  const ClockMask both = m & __builtin_shufflevector(m, m, 2, 3, 0, 1);
+  return (both[0] & both[1]) != 0;
+}
+
+// Lane by lane: a where the mask is set, b elsewhere.
+static inline ClockLanes clock_select(ClockMask m, ClockLanes a, ClockLanes b) {
+  return (ClockLanes)(((ClockMask)a & m) | ((ClockMask)b & ~m));
+}
+
+static inline bool clock_chunk(float& age, bool& attack_done, float duration, float volume,
+                               float attack, float* p_out, float* envelope_out) {
+  const double a = (double)age;
+  const double step = (double)(age + SAMPLE_STEP) - a;  // exact
+  const SoundLanes j01 = {1.0, 2.0}, j23 = {3.0, 4.0}, j45 = {5.0, 6.0}, j67 = {7.0, 8.0};
+  typedef float Pair __attribute__((vector_size(8)));
+  const Pair c1 = __builtin_convertvector(a + j01 * step, Pair);
+  const Pair c3 = __builtin_convertvector(a + j23 * step, Pair);
+  const Pair c5 = __builtin_convertvector(a + j45 * step, Pair);
+  const Pair c7 = __builtin_convertvector(a + j67 * step, Pair);
+  // The ages after each sample's step, and the ages of the samples.
+  const ClockLanes after0 = {c1[0], c1[1], c3[0], c3[1]};
+  const ClockLanes after1 = {c5[0], c5[1], c7[0], c7[1]};
+  const ClockLanes age0 = {age, c1[0], c1[1], c3[0]};
+  const ClockLanes age1 = {c3[1], c5[0], c5[1], c7[0]};
+  const ClockMask steps = (age0 + SAMPLE_STEP == after0) & (age1 + SAMPLE_STEP == after1);
+  if (!clock_all(steps)) return false;
+  const ClockLanes p0 = age0 / duration, p1 = age1 / duration;
+  if (!clock_all((p0 < 1.0f) & (p1 < 1.0f))) return false;
+  ClockLanes e0 = (1.0f - p0) * (1.0f - p0) * volume;
+  ClockLanes e1 = (1.0f - p1) * (1.0f - p1) * volume;
+  if (!attack_done) {
+    const ClockLanes fade0 = age0 / attack, fade1 = age1 / attack;
+    const ClockMask in0 = fade0 < 1.0f, in1 = fade1 < 1.0f;
+    e0 = clock_select(in0, e0 * fade0, e0);
+    e1 = clock_select(in1, e1 * fade1, e1);
+    attack_done = !clock_all(in0 & in1);
+  }
+  std::memcpy(p_out, &p0, sizeof p0);
+  std::memcpy(p_out + 4, &p1, sizeof p1);
+  std::memcpy(envelope_out, &e0, sizeof e0);
+  std::memcpy(envelope_out + 4, &e1, sizeof e1);
+  age = c7[1];
+  return true;
+}
+#else
+static inline bool clock_chunk(float&, bool&, float, float, float, float*, float*) {
+  return false;
+}
+#endif
+
 // Mixes samples from `from` on until the block ends or the tone does;
 // returns the sample at which it ended, BLOCK_SAMPLES while it sounds on
 // (r.ended tells which). WAVE is the waveform, every value other than sine,
@@ -85,27 +152,39 @@ static int mix_sounding(VoiceRun& r, int from, uint32_t& x) {
   bool attack_done = r.attack_done;
   const float duration = r.duration, volume = r.volume, attack = r.attack;
   int end = from;
-  for (; end < BLOCK_SAMPLES; ++end) {
-    const float p = age / duration;
-    // Written so that a zero duration (0 / 0) ends the voice as well.
-    if (!(p < 1.0f)) {
-      r.ended = true;
-      break;
+  while (end < BLOCK_SAMPLES) {
+    if (end + CLOCK_CHUNK <= BLOCK_SAMPLES &&
+        clock_chunk(age, attack_done, duration, volume, attack, s.p + end, s.envelope + end)) {
+      end += CLOCK_CHUNK;
+      continue;
     }
-    // (1 - p)^2 x volume x min(1, age / attack); once the fade has reached
-    // 1 it stays there (age only grows), and a factor of 1 changes nothing.
-    float e = (1.0f - p) * (1.0f - p) * volume;
-    if (!attack_done) {
-      const float fade = age / attack;
-      if (fade < 1.0f) {
-        e = e * fade;
-      } else {
-        attack_done = true;
+    // Sample by sample over a chunk: where the tone ends, or where the
+    // age's steps change (a power of two, a tie in the rounding).
+    const int stop = end + CLOCK_CHUNK < BLOCK_SAMPLES ? end + CLOCK_CHUNK : BLOCK_SAMPLES;
+    for (; end < stop; ++end) {
+      const float p = age / duration;
+      // Written so that a zero duration (0 / 0) ends the voice as well.
+      if (!(p < 1.0f)) {
+        r.ended = true;
+        break;
       }
+      // (1 - p)^2 x volume x min(1, age / attack); once the fade has
+      // reached 1 it stays there (age only grows), and a factor of 1
+      // changes nothing.
+      float e = (1.0f - p) * (1.0f - p) * volume;
+      if (!attack_done) {
+        const float fade = age / attack;
+        if (fade < 1.0f) {
+          e = e * fade;
+        } else {
+          attack_done = true;
+        }
+      }
+      s.p[end] = p;
+      s.envelope[end] = e;
+      age += SAMPLE_STEP;
     }
-    s.p[end] = p;
-    s.envelope[end] = e;
-    age += SAMPLE_STEP;
+    if (r.ended) break;
   }
   r.age = age;
   r.attack_done = attack_done;
