@@ -136,18 +136,10 @@ inline SoundLaneBits sound_lanes_int(SoundLanes shifted) {
 }
 
 // sound_float_clear for an error bound of at most `margin` units in the
-// last place of d, on the bits of d: the distance from the halfway point
-// of its 29 low bits. The caller makes sure d is a normal float's value.
-inline bool sound_float_clear_ulps(double d, uint32_t margin) {
-  uint64_t bits;
-  std::memcpy(&bits, &d, sizeof bits);
-  const uint32_t low = (uint32_t)bits & 0x1FFFFFFFu;
-  const uint32_t distance = low > 0x10000000u ? low - 0x10000000u : 0x10000000u - low;
-  return distance > margin;
-}
-
-// sound_float_clear_ulps on both lanes at once (the low words of the two
-// doubles are words 0 and 2), and `in_range` set in both.
+// last place of d, on both lanes at once, from the bits of d: the distance
+// of their 29 low bits from the halfway point (the low words of the two
+// doubles are words 0 and 2), and `in_range` set in both. The caller makes
+// sure both are normal floats' values.
 inline bool sound_lanes_clear_ulps(SoundLanes d, int32_t margin, SoundLaneBits in_range) {
   const SoundLaneWords off = ((SoundLaneWords)d & 0x1FFFFFFF) - 0x10000000;
   const SoundLaneWords sign = off >> 31;
@@ -161,9 +153,6 @@ const uint32_t SOUND_EXP_MARGIN_ULPS = 128;  // (2^-47 + 2^-48) x 2^53 = 96
 // Exponentials of |x| <= 87 are normal floats: exp(-87) > 2^-126 and
 // exp(87) < 2^128.
 const double SOUND_EXP_LANES_LIMIT = 87.0;
-// The sine's bound in units of the last place, for |d| >= 2^-5: at most
-// (2^-46 + 2^-60) / (2^-5 x 2^-53) + 2^-48 x 2^53 = 2^12 + 33.
-const uint32_t SOUND_SIN_MARGIN_ULPS = 4200;
 
 // The fast exponential on two lanes; |x| <= SOUND_EXP_LANES_LIMIT for a
 // normal float result.
@@ -283,20 +272,13 @@ inline void sound_glide_block(const float* p, float* freq, int n, double log, fl
   for (; i < n; ++i) freq[i] = freq_start * sound_exp_to_float((double)p[i] * log);
 }
 
-// A sine of at least 2^-5 in magnitude (its biased exponent at least
-// 1023 - 5) whose value is clear by SOUND_SIN_MARGIN_ULPS.
-inline bool sound_sin_lane_clear(double d) {
-  uint64_t bits;
-  std::memcpy(&bits, &d, sizeof bits);
-  return ((bits >> 52) & 0x7FF) >= 1018 && sound_float_clear_ulps(d, SOUND_SIN_MARGIN_ULPS);
-}
-
-inline void sound_sin_to_float_2(double x0, double x1, float* out) {
+// The fast sine on two lanes: the arithmetic of sound_sin_fast, lane by
+// lane, so the same doubles.
+inline SoundLanes sound_sin_lanes(SoundLanes x) {
   const double PIO32_1 = 0x1.921fb544p-4;
   const double PIO32_2 = 0x1.0b4611a6p-38;
   const double PIO32_3 = 0x1.3198a2e037073p-73;
   const double INV_PIO32 = 0x1.45f306dc9c883p+3;
-  const SoundLanes x = {x0, x1};
   const SoundLanes shifted = x * INV_PIO32 + SOUND_ROUND_SHIFT;
   const SoundLaneBits k = sound_lanes_int(shifted);
   const SoundLanes kd = shifted - SOUND_ROUND_SHIFT;
@@ -306,23 +288,58 @@ inline void sound_sin_to_float_2(double x0, double x1, float* out) {
   const SoundLanes c = 1.0 + r2 * (-0.5 + r2 * (1.0 / 24.0 + r2 * (-1.0 / 720.0)));
   const SoundLanes sk = {SOUND_SIN_TABLE[k[0] & 63], SOUND_SIN_TABLE[k[1] & 63]};
   const SoundLanes ck = {SOUND_SIN_TABLE[(k[0] + 16) & 63], SOUND_SIN_TABLE[(k[1] + 16) & 63]};
-  const SoundLanes d = sk * c + ck * s;
-  const SoundLanes ax = (SoundLanes)((SoundLaneBits)x & 0x7FFFFFFFFFFFFFFFll);
-  const SoundLanes ad = (SoundLanes)((SoundLaneBits)d & 0x7FFFFFFFFFFFFFFFll);
-  if (sound_lanes_clear_ulps(d, (int32_t)SOUND_SIN_MARGIN_ULPS,
-                             (ax <= SOUND_SIN_FAST_LIMIT) & (ad >= 0x1p-5))) {
+  return sk * c + ck * s;
+}
+
+// The test of sound_sin_to_float on both lanes, as a mask: x within the
+// fast range, and d, its fast sine, a normal float's value lying clear of
+// its nearest halfway point (the one sharing its higher bits, as in
+// sound_float_clear) by more than the absolute bound plus the series'.
+inline SoundLaneBits sound_sin_lanes_clear(SoundLanes x, SoundLanes d) {
+  const SoundLaneBits no_sign = {0x7FFFFFFFFFFFFFFFll, 0x7FFFFFFFFFFFFFFFll};
+  const SoundLaneBits bits = (SoundLaneBits)d & no_sign;
+  const SoundLanes magnitude = (SoundLanes)bits;
+  const SoundLanes half = (SoundLanes)((bits & ~0x1FFFFFFFll) | 0x10000000ll);
+  const SoundLanes distance = (SoundLanes)((SoundLaneBits)(magnitude - half) & no_sign);
+  const SoundLanes err = SOUND_SIN_FAST_ABS + SOUND_SERIES_ABS + SOUND_SERIES_REL * magnitude;
+  const SoundLanes ax = (SoundLanes)((SoundLaneBits)x & no_sign);
+  return (distance > err) & (magnitude >= 0x1p-126) & (magnitude < 0x1p128) &
+         (ax <= SOUND_SIN_FAST_LIMIT);
+}
+
+// Lanes whose test failed take the series.
+inline void sound_sin_lanes_finish(SoundLanes x, SoundLanes d, SoundLaneBits clear, float* out) {
+  out[0] = clear[0] != 0 ? (float)d[0] : (float)sound_sin(x[0]);
+  out[1] = clear[1] != 0 ? (float)d[1] : (float)sound_sin(x[1]);
+}
+
+inline void sound_sin_to_float_2(double x0, double x1, float* out) {
+  const SoundLanes x = {x0, x1};
+  const SoundLanes d = sound_sin_lanes(x);
+  const SoundLaneBits clear = sound_sin_lanes_clear(x, d);
+  if ((clear[0] & clear[1]) != 0) {
     out[0] = (float)d[0];
     out[1] = (float)d[1];
     return;
   }
-  // Small sines (near a zero crossing) and large arguments go the one-lane
-  // way, which bounds the error absolutely.
-  out[0] = std::fabs(x0) <= SOUND_SIN_FAST_LIMIT && sound_sin_lane_clear(d[0])
-               ? (float)d[0]
-               : sound_sin_to_float(x0);
-  out[1] = std::fabs(x1) <= SOUND_SIN_FAST_LIMIT && sound_sin_lane_clear(d[1])
-               ? (float)d[1]
-               : sound_sin_to_float(x1);
+  sound_sin_lanes_finish(x, d, clear, out);
+}
+
+// Four at once (out[0] to out[3] the sines of xa[0], xa[1], xb[0], xb[1]),
+// one test for all four.
+inline void sound_sin_to_float_4(SoundLanes xa, SoundLanes xb, float* out) {
+  const SoundLanes da = sound_sin_lanes(xa), db = sound_sin_lanes(xb);
+  const SoundLaneBits ca = sound_sin_lanes_clear(xa, da), cb = sound_sin_lanes_clear(xb, db);
+  const SoundLaneBits both = ca & cb;
+  if ((both[0] & both[1]) != 0) {
+    typedef float Pair __attribute__((vector_size(8)));
+    const Pair fa = __builtin_convertvector(da, Pair), fb = __builtin_convertvector(db, Pair);
+    std::memcpy(out, &fa, sizeof fa);
+    std::memcpy(out + 2, &fb, sizeof fb);
+    return;
+  }
+  sound_sin_lanes_finish(xa, da, ca, out);
+  sound_sin_lanes_finish(xb, db, cb, out + 2);
 }
 #else
 inline void sound_exp_to_float_2(double x0, double x1, float* out) {

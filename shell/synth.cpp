@@ -221,14 +221,26 @@ static int mix_sounding(VoiceRun& r, int from, uint32_t& x) {
       phase = advance_phase(phase, s.freq[i]);
       s.phase[i] = phase;
     }
-    float w[2];
     int i = from;
-    for (; i + 1 < end; i += 2) {
-      sound_sin_to_float_2((double)(TWO_PI * s.phase[i]), (double)(TWO_PI * s.phase[i + 1]), w);
-      mix_buffer[i] += w[0] * s.envelope[i];
-      mix_buffer[i + 1] += w[1] * s.envelope[i + 1];
+#if defined(__GNUC__) || defined(__clang__)
+    typedef float Quad __attribute__((vector_size(16)));
+    typedef float Pair __attribute__((vector_size(8)));
+    for (; i + 3 < end; i += 4) {
+      Quad ph, env, mix;
+      std::memcpy(&ph, s.phase + i, sizeof ph);
+      std::memcpy(&env, s.envelope + i, sizeof env);
+      std::memcpy(&mix, mix_buffer + i, sizeof mix);
+      const Quad turn = TWO_PI * ph;
+      const Pair ta = {turn[0], turn[1]}, tb = {turn[2], turn[3]};
+      Quad w;
+      sound_sin_to_float_4(__builtin_convertvector(ta, SoundLanes),
+                           __builtin_convertvector(tb, SoundLanes), (float*)&w);
+      mix += w * env;
+      std::memcpy(mix_buffer + i, &mix, sizeof mix);
     }
-    if (i < end) mix_buffer[i] += sound_sin_to_float((double)(TWO_PI * s.phase[i])) * s.envelope[i];
+#endif
+    for (; i < end; ++i)
+      mix_buffer[i] += sound_sin_to_float((double)(TWO_PI * s.phase[i])) * s.envelope[i];
   } else {
     // The generator and the filter in sample order.
     float noise = r.noise_state;
