@@ -6,6 +6,7 @@
 // through music_callback; it reads only `music_mood`, `glow` and the shared
 // generator. The cues are voices started with play_tone from game_update.
 #include <cmath>
+#include <cstring>
 
 #include "reef/world.h"
 #include "shell/audio.h"
@@ -121,8 +122,10 @@ void reef_music(float* mix, int count) {
         {(double)(TWO_PI_F * pad_phase[0][0]), (double)(TWO_PI_F * pad_phase[0][1])},
         {(double)(TWO_PI_F * pad_phase[1][0]), (double)(TWO_PI_F * pad_phase[1][1])},
         {(double)(TWO_PI_F * pad_phase[2][0]), (double)(TWO_PI_F * pad_phase[2][1])}};
-    sound_sin_to_float_4(turns[0], turns[1], s);
-    sound_sin_to_float_4(turns[2], (SoundLanes){0.5 * t, 0.5 * t}, s + 4);
+    const SoundQuad s03 = sound_sin_to_float_4(turns[0], turns[1]);
+    const SoundQuad s47 = sound_sin_to_float_4(turns[2], (SoundLanes){0.5 * t, 0.5 * t});
+    std::memcpy(s, &s03, sizeof s03);
+    std::memcpy(s + 4, &s47, sizeof s47);
 #else
     for (int k = 0; k < 3; k++) {
       sound_sin_to_float_2((double)(TWO_PI_F * pad_phase[k][0]),
@@ -146,7 +149,10 @@ void reef_music(float* mix, int count) {
       // Silent in its first sample, but the oscillator already turns.
       phase = sound_frac(phase + freq * SAMPLE_DT);
     } else if (age < LEAD_LENGTH) {
-      const double fade = std::fmin(1.0, 200.0 * age) * 0.09;
+      // min(1, 200 age) without the library call: the age is positive, so
+      // never a NaN, where fmin would differ.
+      const double ramp = 200.0 * age;
+      const double fade = (ramp < 1.0 ? ramp : 1.0) * 0.09;
       const double env_age = age;
       age += SAMPLE_DT;
       phase = sound_frac(phase + freq * SAMPLE_DT);

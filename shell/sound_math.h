@@ -202,17 +202,15 @@ inline void sound_exp_to_float_2(double x0, double x1, float* out) {
 const double SOUND_GLIDE_REACH = 0x1p-9;
 const uint32_t SOUND_GLIDE_MARGIN_ULPS = 512;
 
-// The low words of two lanes clear of a halfway point by margin ulps (the
-// test of sound_lanes_clear_ulps, as a mask of the words 0 and 2).
-inline SoundLaneWords sound_lanes_clear_words(SoundLanes d, int32_t margin) {
-  const SoundLaneWords off = ((SoundLaneWords)d & 0x1FFFFFFF) - 0x10000000;
-  const SoundLaneWords sign = off >> 31;
-  return ((off ^ sign) - sign) > margin;
-}
-
 // exp(a) x exp(h) by exp(h)'s series to h^4.
 inline SoundLanes sound_glide_from_anchor(SoundLanes anchor_exp, SoundLanes h) {
   return anchor_exp * (1.0 + h * (1.0 + h * (0.5 + h * (1.0 / 6.0 + h * (1.0 / 24.0)))));
+}
+
+// Whether all four words are set (a mask of comparisons).
+inline bool sound_all_words(SoundLaneWords m) {
+  const SoundLaneWords both = m & __builtin_shufflevector(m, m, 2, 3, 0, 1);
+  return (both[0] & both[1]) != 0;
 }
 
 inline void sound_glide_block(const float* p, float* freq, int n, double log, float freq_start) {
@@ -221,22 +219,40 @@ inline void sound_glide_block(const float* p, float* freq, int n, double log, fl
   const SoundLanes l = {log, log};
   const Quad start = {freq_start, freq_start, freq_start, freq_start};
   const SoundLaneBits in_range = {-1, -1};
+  const SoundLaneBits no_sign = {0x7FFFFFFFFFFFFFFFll, 0x7FFFFFFFFFFFFFFFll};
   const int32_t margin = (int32_t)SOUND_GLIDE_MARGIN_ULPS;
   // No anchor yet: an anchor this far from every argument is never near.
   SoundLanes anchor = {1e300, 1e300}, anchor_exp = {1.0, 1.0};
   int i = 0;
-  // Four samples at a time while all four lie near the anchor.
+  // Four samples at a time from the anchor, one test for the four: that
+  // each lies near the anchor and each value clear of a halfway point.
   for (; i + 3 < n;) {
-    Pair pa, pb;
-    std::memcpy(&pa, p + i, sizeof pa);
-    std::memcpy(&pb, p + i + 2, sizeof pb);
+    Quad pq;
+    std::memcpy(&pq, p + i, sizeof pq);
+    const Pair pa = __builtin_shufflevector(pq, pq, 0, 1),
+               pb = __builtin_shufflevector(pq, pq, 2, 3);
     const SoundLanes xa = __builtin_convertvector(pa, SoundLanes) * l;
     const SoundLanes xb = __builtin_convertvector(pb, SoundLanes) * l;
     const SoundLanes ha = xa - anchor, hb = xb - anchor;
-    const SoundLaneBits mask = {0x7FFFFFFFFFFFFFFFll, 0x7FFFFFFFFFFFFFFFll};
-    const SoundLaneBits near = (((SoundLanes)((SoundLaneBits)ha & mask) <= SOUND_GLIDE_REACH) &
-                                ((SoundLanes)((SoundLaneBits)hb & mask) <= SOUND_GLIDE_REACH));
-    if ((near[0] & near[1]) == 0) {
+    const SoundLaneBits near_a = (SoundLanes)((SoundLaneBits)ha & no_sign) <= SOUND_GLIDE_REACH;
+    const SoundLaneBits near_b = (SoundLanes)((SoundLaneBits)hb & no_sign) <= SOUND_GLIDE_REACH;
+    const SoundLanes ea = sound_glide_from_anchor(anchor_exp, ha);
+    const SoundLanes eb = sound_glide_from_anchor(anchor_exp, hb);
+    // The low words of the four values, and of the four near tests.
+    const SoundLaneWords low =
+        __builtin_shufflevector((SoundLaneWords)ea, (SoundLaneWords)eb, 0, 2, 4, 6);
+    const SoundLaneWords near =
+        __builtin_shufflevector((SoundLaneWords)near_a, (SoundLaneWords)near_b, 0, 2, 4, 6);
+    const SoundLaneWords off = (low & 0x1FFFFFFF) - 0x10000000;
+    const SoundLaneWords sign = off >> 31;
+    if (sound_all_words((((off ^ sign) - sign) > margin) & near)) {
+      const Pair ga = __builtin_convertvector(ea, Pair), gb = __builtin_convertvector(eb, Pair);
+      const Quad f = start * __builtin_shufflevector(ga, gb, 0, 1, 2, 3);
+      std::memcpy(freq + i, &f, sizeof f);
+      i += 4;
+      continue;
+    }
+    if ((near_a[0] & near_a[1]) == 0) {
       // A new anchor: the pair directly, its second lane the anchor.
       const SoundLanes e = sound_exp_lanes(xa);
       anchor = (SoundLanes){xa[1], xa[1]};
@@ -253,21 +269,12 @@ inline void sound_glide_block(const float* p, float* freq, int n, double log, fl
       i += 2;
       continue;
     }
-    const SoundLanes ea = sound_glide_from_anchor(anchor_exp, ha);
-    const SoundLanes eb = sound_glide_from_anchor(anchor_exp, hb);
-    const SoundLaneWords good =
-        sound_lanes_clear_words(ea, margin) & sound_lanes_clear_words(eb, margin);
-    Quad g;
-    if ((good[0] & good[2]) != 0) {
-      const Pair ga = __builtin_convertvector(ea, Pair), gb = __builtin_convertvector(eb, Pair);
-      g = (Quad){ga[0], ga[1], gb[0], gb[1]};
-    } else {
-      g = (Quad){sound_exp_to_float(xa[0]), sound_exp_to_float(xa[1]), sound_exp_to_float(xb[0]),
-                 sound_exp_to_float(xb[1])};
-    }
-    const Quad f = start * g;
+    // Near but not clear (or the second pair not near): the first pair
+    // from the series' floats.
+    const Pair g = {sound_exp_to_float(xa[0]), sound_exp_to_float(xa[1])};
+    const Pair f = (Pair){freq_start, freq_start} * g;
     std::memcpy(freq + i, &f, sizeof f);
-    i += 4;
+    i += 2;
   }
   for (; i < n; ++i) freq[i] = freq_start * sound_exp_to_float((double)p[i] * log);
 }
@@ -325,21 +332,25 @@ inline void sound_sin_to_float_2(double x0, double x1, float* out) {
   sound_sin_lanes_finish(x, d, clear, out);
 }
 
-// Four at once (out[0] to out[3] the sines of xa[0], xa[1], xb[0], xb[1]),
-// one test for all four.
-inline void sound_sin_to_float_4(SoundLanes xa, SoundLanes xb, float* out) {
+// Four at once: the sines of xa[0], xa[1], xb[0], xb[1], one test for all
+// four (returned in a register: a vector put together in memory from two
+// halves would wait for both stores).
+typedef float SoundQuad __attribute__((vector_size(16)));
+inline SoundQuad sound_sin_to_float_4(SoundLanes xa, SoundLanes xb) {
+  typedef float Pair __attribute__((vector_size(8)));
   const SoundLanes da = sound_sin_lanes(xa), db = sound_sin_lanes(xb);
   const SoundLaneBits ca = sound_sin_lanes_clear(xa, da), cb = sound_sin_lanes_clear(xb, db);
   const SoundLaneBits both = ca & cb;
   if ((both[0] & both[1]) != 0) {
-    typedef float Pair __attribute__((vector_size(8)));
     const Pair fa = __builtin_convertvector(da, Pair), fb = __builtin_convertvector(db, Pair);
-    std::memcpy(out, &fa, sizeof fa);
-    std::memcpy(out + 2, &fb, sizeof fb);
-    return;
+    return __builtin_shufflevector(fa, fb, 0, 1, 2, 3);
   }
+  float out[4];
   sound_sin_lanes_finish(xa, da, ca, out);
   sound_sin_lanes_finish(xb, db, cb, out + 2);
+  SoundQuad q;
+  std::memcpy(&q, out, sizeof q);
+  return q;
 }
 #else
 inline void sound_exp_to_float_2(double x0, double x1, float* out) {

@@ -57,11 +57,6 @@ struct VoiceRun {
   bool ended;        // p has reached 1
 };
 
-// The phase advanced and wrapped into [0, 1).
-static inline float advance_phase(float phase, float f) {
-  return sound_frac(phase + f * SAMPLE_STEP);
-}
-
 // The per-sample values of one voice's block, worked out pass by pass so
 // that each pass is a short loop whose iterations overlap: only the age,
 // the phase and the noise filter carry from one sample to the next.
@@ -70,6 +65,7 @@ struct VoicePasses {
   float envelope[BLOCK_SAMPLES];  // (1 - p)^2 x volume x min(1, age / attack)
   float freq[BLOCK_SAMPLES];      // the glide's frequency
   float phase[BLOCK_SAMPLES];     // the phase after the sample's step
+  float step[BLOCK_SAMPLES];      // the phase's step, freq x SAMPLE_STEP
 };
 static VoicePasses passes;
 
@@ -140,6 +136,38 @@ static inline bool clock_chunk(float&, bool&, float, float, float, float*, float
 }
 #endif
 
+// The phase pass: phase_out[i] for i in [from, end), the phase after each
+// sample's step, and the phase at the end. When the phase starts in
+// [0, 1) and every step lies in (0, 1), every sum of a phase and a step
+// lies in (0, 2) (the float sum of two values below 1 is at most
+// 2 - 2^-23), where sound_frac is one comparison and an exact subtraction
+// that leaves the phase in [0, 1) again; so the loop that carries the phase
+// from sample to sample need do nothing else. Otherwise (a pitch of zero,
+// negative or past the sample rate, a NaN) each step is wrapped in full.
+static inline float phase_pass(float phase, const float* freq, float* phase_out, int from,
+                               int end) {
+  float* step = passes.step;
+  int steady = (phase >= 0.0f) & (phase < 1.0f);
+  for (int i = from; i < end; ++i) {
+    const float d = freq[i] * SAMPLE_STEP;
+    step[i] = d;
+    steady &= (d > 0.0f) & (d < 1.0f);
+  }
+  if (steady != 0) {
+    for (int i = from; i < end; ++i) {
+      phase += step[i];
+      if (phase >= 1.0f) phase -= 1.0f;
+      phase_out[i] = phase;
+    }
+  } else {
+    for (int i = from; i < end; ++i) {
+      phase = sound_frac(phase + step[i]);
+      phase_out[i] = phase;
+    }
+  }
+  return phase;
+}
+
 // Mixes samples from `from` on until the block ends or the tone does;
 // returns the sample at which it ended, BLOCK_SAMPLES while it sounds on
 // (r.ended tells which). WAVE is the waveform, every value other than sine,
@@ -203,24 +231,22 @@ static int mix_sounding(VoiceRun& r, int from, uint32_t& x) {
     for (int i = from; i < end; ++i) s.freq[i] = freq_start * sound_pow(r.ratio, s.p[i]);
   }
 
+  // The phase after each sample's step (the noise's in its own loop, where
+  // it overlaps with the generator and the filter).
   float phase = r.phase;
+  if (WAVE == WAVE_SINE || WAVE == WAVE_SQUARE || WAVE == WAVE_TRIANGLE)
+    phase = phase_pass(phase, s.freq, s.phase, from, end);
   if (WAVE == WAVE_SQUARE) {
     for (int i = from; i < end; ++i) {
-      phase = advance_phase(phase, s.freq[i]);
-      const float w = phase < 0.5f ? 0.6f : -0.6f;
+      const float w = s.phase[i] < 0.5f ? 0.6f : -0.6f;
       mix_buffer[i] += w * s.envelope[i];
     }
   } else if (WAVE == WAVE_TRIANGLE) {
     for (int i = from; i < end; ++i) {
-      phase = advance_phase(phase, s.freq[i]);
-      const float w = 4.0f * std::fabs(phase - 0.5f) - 1.0f;
+      const float w = 4.0f * std::fabs(s.phase[i] - 0.5f) - 1.0f;
       mix_buffer[i] += w * s.envelope[i];
     }
   } else if (WAVE == WAVE_SINE) {
-    for (int i = from; i < end; ++i) {
-      phase = advance_phase(phase, s.freq[i]);
-      s.phase[i] = phase;
-    }
     int i = from;
 #if defined(__GNUC__) || defined(__clang__)
     typedef float Quad __attribute__((vector_size(16)));
@@ -232,9 +258,8 @@ static int mix_sounding(VoiceRun& r, int from, uint32_t& x) {
       std::memcpy(&mix, mix_buffer + i, sizeof mix);
       const Quad turn = TWO_PI * ph;
       const Pair ta = {turn[0], turn[1]}, tb = {turn[2], turn[3]};
-      Quad w;
-      sound_sin_to_float_4(__builtin_convertvector(ta, SoundLanes),
-                           __builtin_convertvector(tb, SoundLanes), (float*)&w);
+      const Quad w = sound_sin_to_float_4(__builtin_convertvector(ta, SoundLanes),
+                                          __builtin_convertvector(tb, SoundLanes));
       mix += w * env;
       std::memcpy(mix_buffer + i, &mix, sizeof mix);
     }
@@ -245,7 +270,7 @@ static int mix_sounding(VoiceRun& r, int from, uint32_t& x) {
     // The generator and the filter in sample order.
     float noise = r.noise_state;
     for (int i = from; i < end; ++i) {
-      phase = advance_phase(phase, s.freq[i]);
+      phase = sound_frac(phase + s.freq[i] * SAMPLE_STEP);
       x ^= x << 13;
       x ^= x >> 17;
       x ^= x << 5;
