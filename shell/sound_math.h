@@ -120,6 +120,10 @@ inline float sound_sin_to_float(double x) {
   return (float)sound_sin(x);
 }
 
+// Exponentials of |x| <= 87 are normal floats: exp(-87) > 2^-126 and
+// exp(87) < 2^128.
+const double SOUND_EXP_LANES_LIMIT = 87.0;
+
 // Two at once: sound_exp_to_float and sound_sin_to_float on pairs of
 // arguments, the fast paths in two-lane vectors (GCC and Clang vector
 // extensions; other compilers take the one-lane functions), each lane
@@ -150,9 +154,6 @@ inline bool sound_lanes_clear_ulps(SoundLanes d, int32_t margin, SoundLaneBits i
 // The exponential's bound in units of the last place: its relative bound
 // times 2^53 (one ulp is at least 2^-53 of the value), rounded up.
 const uint32_t SOUND_EXP_MARGIN_ULPS = 128;  // (2^-47 + 2^-48) x 2^53 = 96
-// Exponentials of |x| <= 87 are normal floats: exp(-87) > 2^-126 and
-// exp(87) < 2^128.
-const double SOUND_EXP_LANES_LIMIT = 87.0;
 
 // The fast exponential on two lanes; |x| <= SOUND_EXP_LANES_LIMIT for a
 // normal float result.
@@ -188,17 +189,19 @@ inline void sound_exp_to_float_2(double x0, double x1, float* out) {
 
 // The glide of a block: freq[i] = freq_start x (float)sound_exp((double)p[i]
 // x log) for i < n, with |log| <= SOUND_EXP_LANES_LIMIT (p is in [0, 1), so
-// every argument is in range). Two samples at a time, each exponential
-// from the one of an anchor: exp(x) = exp(a) x exp(x - a), the first
-// factor computed directly at the anchor (within 2^-47), the second by its
-// series to h^4 for h = x - a with |h| <= 2^-9 (within 2^-51.9 of exp(h);
-// h itself is the exact difference rounded once, 2^-53 of h, and the
-// series' roundings and the product's add under 2^-51): within 2^-46.8 of
-// the true exponential, the series' float within 2^-48 more: under 2^6.7
+// every argument is in range). Each exponential comes from the one of an
+// anchor: exp(x) = exp(a) x exp(x - a), the first factor computed directly
+// at the anchor (within 2^-47), the second by its series to h^4 for h =
+// x - a with |h| <= 2^-9 (within h^5 / 120 x e^h < 2^-51.9 of exp(h); h
+// itself is the exact difference rounded once, 2^-53 of h, and the
+// series' roundings and the product's add under 2^-50): within 2^-46.7 of
+// the true exponential, the series' float within 2^-48 more: under 2^6.8
 // ulps, and the test asks for SOUND_GLIDE_MARGIN_ULPS. The samples do not
-// depend on one another, so that their arithmetic overlaps; a pair whose
-// argument lies farther than 2^-9 from the anchor is computed directly and
-// its second lane becomes the anchor.
+// depend on one another, so that their arithmetic overlaps: four at a
+// time, with one test that all four lie near the anchor and clear of a
+// halfway point. Where that fails, a pair whose argument lies farther than
+// 2^-9 from the anchor is computed directly and its second lane becomes
+// the anchor, and a pair near it but not clear takes the series' floats.
 const double SOUND_GLIDE_REACH = 0x1p-9;
 const uint32_t SOUND_GLIDE_MARGIN_ULPS = 512;
 
