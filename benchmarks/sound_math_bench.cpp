@@ -5,7 +5,9 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstring>
 
+#include "benchmarks/bench_common.h"
 #include "shell/audio.h"
 #include "shell/sound_math.h"
 
@@ -99,3 +101,25 @@ void BM_GlideBlock(benchmark::State& state) {
 BENCHMARK(BM_GlideBlock);
 
 }  // namespace
+
+// The mixer on 48 voices of one waveform (the benchmark table's pitches,
+// glides and attacks), to tell the waveforms' costs apart.
+void BM_MixBlock_48VoicesOfOneWaveform(benchmark::State& state) {
+  fill_voice_table();
+  for (int i = 0; i < VOICE_COUNT; ++i) voice_table[i].waveform = (int32_t)state.range(0);
+  Voice table[VOICE_COUNT];
+  std::memcpy(table, voice_table, sizeof table);
+  int16_t block[BLOCK_SAMPLES];
+  for (auto _ : state) {
+    std::memcpy(voice_table, table, sizeof table);
+    mix_block(block);
+    benchmark::DoNotOptimize(block);
+  }
+  state.SetLabel(state.range(0) == WAVE_SINE       ? "sine"
+                 : state.range(0) == WAVE_SQUARE   ? "square"
+                 : state.range(0) == WAVE_TRIANGLE ? "triangle"
+                                                   : "noise");
+}
+BENCHMARK(BM_MixBlock_48VoicesOfOneWaveform)
+    ->DenseRange(WAVE_SINE, WAVE_NOISE)
+    ->Unit(benchmark::kMicrosecond);

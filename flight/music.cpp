@@ -108,7 +108,10 @@ void flight_music(float* mix, int count) {
 
     if (music_level.load(std::memory_order_relaxed) > 0.5f) {
       bool sounding = true;
-      float amplitude = 0.0f;
+      // The lead's decay and the bass's swell: both exponentials at once
+      // when the lead decays.
+      bool decaying = false;
+      float attack = 0.0f, decay_arg = 0.0f;
       if (t >= m.next_note_time) {
         int note = MELODY[m.note_index % MELODY_LENGTH];
         m.note_index++;
@@ -116,13 +119,22 @@ void flight_music(float* mix, int count) {
         m.next_note_time = t + NOTE_INTERVAL;
         m.lead_time = SAMPLE_STEP;
       } else if (m.lead_time < 1.2f) {
-        float attack = 400.0f * m.lead_time;
-        amplitude = 0.045f * (attack < 1.0f ? attack : 1.0f) * sound_exp(-5.0f * m.lead_time);
+        attack = 400.0f * m.lead_time;
+        decay_arg = -5.0f * m.lead_time;
+        decaying = true;
         m.lead_time += SAMPLE_STEP;
       } else {
         sounding = false;
       }
+      const float swell_arg = -3.0f * (float)std::fmod(t, 1.2);
+      float e[2] = {0.0f, 0.0f};
+      if (decaying) {
+        sound_exp_to_float_2((double)decay_arg, (double)swell_arg, e);
+      } else {
+        e[1] = sound_exp(swell_arg);
+      }
       if (sounding) {
+        const float amplitude = decaying ? 0.045f * (attack < 1.0f ? attack : 1.0f) * e[0] : 0.0f;
         m.lead_phase = frac(m.lead_phase + m.note_freq / (float)SAMPLE_RATE);
         s += (2.0f * std::fabs(2.0f * m.lead_phase - 1.0f) - 1.0f) * amplitude;
       }
@@ -133,7 +145,7 @@ void flight_music(float* mix, int count) {
         bass_freq = midi_frequency(note);
       }
       m.bass_phase = frac(m.bass_phase + bass_freq / (float)SAMPLE_RATE);
-      float swell = 0.6f + 0.4f * sound_exp(-3.0f * (float)std::fmod(t, 1.2));
+      float swell = 0.6f + 0.4f * e[1];
       s += sound_sin(FLIGHT_TWO_PI * m.bass_phase) * 0.035f * swell;
     }
 

@@ -6,6 +6,7 @@
 // through music_callback; it reads only `music_mood`, `glow` and the shared
 // generator. The cues are voices started with play_tone from game_update.
 #include <cmath>
+#include <cstring>
 
 #include "reef/world.h"
 #include "shell/audio.h"
@@ -80,8 +81,15 @@ static float wrap_phase(float p) {
 // and the test asks for 2^-42.
 static float lead_sample(double fade, double age, double phase) {
   const double env_fast = fade * sound_exp_fast(-3.2 * age);
+#if defined(__GNUC__) || defined(__clang__)
+  // Both sines in one pair of lanes: the same doubles as sound_sin_fast.
+  const SoundLanes turns = {TWO_PI_D * phase, 2.0 * TWO_PI_D * phase};
+  const SoundLanes sines = sound_sin_lanes(turns);
+  const double lead_fast = env_fast * (sines[0] + 0.25 * sines[1]);
+#else
   const double lead_fast =
       env_fast * (sound_sin_fast(TWO_PI_D * phase) + 0.25 * sound_sin_fast(2.0 * TWO_PI_D * phase));
+#endif
   if (sound_float_clear(lead_fast, env_fast * 0x1p-42)) return (float)lead_fast;
   const double env = fade * sound_exp(-3.2 * age);
   return (float)(env * (sound_sin(TWO_PI_D * phase) + 0.25 * sound_sin(2.0 * TWO_PI_D * phase)));
@@ -102,17 +110,32 @@ void reef_music(float* mix, int count) {
     int32_t mood = music_mood.load(std::memory_order_relaxed);
 
     const float* chord = PAD.hz[music_chord(t, mood)];
-    float pad = 0.0f;
     for (int k = 0; k < 3; k++) {
       float f = chord[k];
       pad_phase[k][0] = wrap_phase(pad_phase[k][0] + f * 4.5215416e-05f);
       pad_phase[k][1] = wrap_phase(pad_phase[k][1] + f * 4.548753e-05f);
-      float s[2];
-      sound_sin_to_float_2((double)(TWO_PI_F * pad_phase[k][0]),
-                           (double)(TWO_PI_F * pad_phase[k][1]), s);
-      pad += 0.035f * (s[0] + s[1]);
     }
-    pad *= 0.6f + 0.4f * sound_sin_to_float(0.5 * t);
+    // The six sines of the pad and the swell's, four at a time.
+    float s[8];
+#if defined(__GNUC__) || defined(__clang__)
+    const SoundLanes turns[3] = {
+        {(double)(TWO_PI_F * pad_phase[0][0]), (double)(TWO_PI_F * pad_phase[0][1])},
+        {(double)(TWO_PI_F * pad_phase[1][0]), (double)(TWO_PI_F * pad_phase[1][1])},
+        {(double)(TWO_PI_F * pad_phase[2][0]), (double)(TWO_PI_F * pad_phase[2][1])}};
+    const SoundQuad s03 = sound_sin_to_float_4(turns[0], turns[1]);
+    const SoundQuad s47 = sound_sin_to_float_4(turns[2], (SoundLanes){0.5 * t, 0.5 * t});
+    std::memcpy(s, &s03, sizeof s03);
+    std::memcpy(s + 4, &s47, sizeof s47);
+#else
+    for (int k = 0; k < 3; k++) {
+      sound_sin_to_float_2((double)(TWO_PI_F * pad_phase[k][0]),
+                           (double)(TWO_PI_F * pad_phase[k][1]), s + 2 * k);
+    }
+    s[6] = sound_sin_to_float(0.5 * t);
+#endif
+    float pad = 0.0f;
+    for (int k = 0; k < 3; k++) pad += 0.035f * (s[2 * k] + s[2 * k + 1]);
+    pad *= 0.6f + 0.4f * s[6];
 
     float lead = 0.0f;
     if (t >= next && mood != MOOD_SWALLOWED) {
@@ -126,7 +149,10 @@ void reef_music(float* mix, int count) {
       // Silent in its first sample, but the oscillator already turns.
       phase = sound_frac(phase + freq * SAMPLE_DT);
     } else if (age < LEAD_LENGTH) {
-      const double fade = std::fmin(1.0, 200.0 * age) * 0.09;
+      // min(1, 200 age) without the library call: the age is positive, so
+      // never a NaN, where fmin would differ.
+      const double ramp = 200.0 * age;
+      const double fade = (ramp < 1.0 ? ramp : 1.0) * 0.09;
       const double env_age = age;
       age += SAMPLE_DT;
       phase = sound_frac(phase + freq * SAMPLE_DT);

@@ -120,6 +120,10 @@ inline float sound_sin_to_float(double x) {
   return (float)sound_sin(x);
 }
 
+// Exponentials of |x| <= 87 are normal floats: exp(-87) > 2^-126 and
+// exp(87) < 2^128.
+const double SOUND_EXP_LANES_LIMIT = 87.0;
+
 // Two at once: sound_exp_to_float and sound_sin_to_float on pairs of
 // arguments, the fast paths in two-lane vectors (GCC and Clang vector
 // extensions; other compilers take the one-lane functions), each lane
@@ -136,18 +140,10 @@ inline SoundLaneBits sound_lanes_int(SoundLanes shifted) {
 }
 
 // sound_float_clear for an error bound of at most `margin` units in the
-// last place of d, on the bits of d: the distance from the halfway point
-// of its 29 low bits. The caller makes sure d is a normal float's value.
-inline bool sound_float_clear_ulps(double d, uint32_t margin) {
-  uint64_t bits;
-  std::memcpy(&bits, &d, sizeof bits);
-  const uint32_t low = (uint32_t)bits & 0x1FFFFFFFu;
-  const uint32_t distance = low > 0x10000000u ? low - 0x10000000u : 0x10000000u - low;
-  return distance > margin;
-}
-
-// sound_float_clear_ulps on both lanes at once (the low words of the two
-// doubles are words 0 and 2), and `in_range` set in both.
+// last place of d, on both lanes at once, from the bits of d: the distance
+// of their 29 low bits from the halfway point (the low words of the two
+// doubles are words 0 and 2), and `in_range` set in both. The caller makes
+// sure both are normal floats' values.
 inline bool sound_lanes_clear_ulps(SoundLanes d, int32_t margin, SoundLaneBits in_range) {
   const SoundLaneWords off = ((SoundLaneWords)d & 0x1FFFFFFF) - 0x10000000;
   const SoundLaneWords sign = off >> 31;
@@ -158,12 +154,6 @@ inline bool sound_lanes_clear_ulps(SoundLanes d, int32_t margin, SoundLaneBits i
 // The exponential's bound in units of the last place: its relative bound
 // times 2^53 (one ulp is at least 2^-53 of the value), rounded up.
 const uint32_t SOUND_EXP_MARGIN_ULPS = 128;  // (2^-47 + 2^-48) x 2^53 = 96
-// Exponentials of |x| <= 87 are normal floats: exp(-87) > 2^-126 and
-// exp(87) < 2^128.
-const double SOUND_EXP_LANES_LIMIT = 87.0;
-// The sine's bound in units of the last place, for |d| >= 2^-5: at most
-// (2^-46 + 2^-60) / (2^-5 x 2^-53) + 2^-48 x 2^53 = 2^12 + 33.
-const uint32_t SOUND_SIN_MARGIN_ULPS = 4200;
 
 // The fast exponential on two lanes; |x| <= SOUND_EXP_LANES_LIMIT for a
 // normal float result.
@@ -199,67 +189,106 @@ inline void sound_exp_to_float_2(double x0, double x1, float* out) {
 
 // The glide of a block: freq[i] = freq_start x (float)sound_exp((double)p[i]
 // x log) for i < n, with |log| <= SOUND_EXP_LANES_LIMIT (p is in [0, 1), so
-// every argument is in range). Two samples at a time, and within a run of
-// SOUND_GLIDE_RUN pairs each pair's exponential is the one two samples
-// before times exp(d), d the difference of the arguments, by its series to
-// d^4: with |d| <= 2^-9 that series is within 2^-51.9 of exp(d) and, with
-// its rounding and the product's, each step adds under 2^-51.2; fifteen
-// steps after a directly computed pair (within 2^-47) the value is within
-// 2^-46 of the true exponential, the series' float within 2^-48 more:
-// under 2^7.3 ulps, and the test asks for SOUND_GLIDE_MARGIN_ULPS. A pair
-// with a larger step is computed directly and starts a new run.
-const int SOUND_GLIDE_RUN = 16;
+// every argument is in range). Each exponential comes from the one of an
+// anchor: exp(x) = exp(a) x exp(x - a), the first factor computed directly
+// at the anchor (within 2^-47), the second by its series to h^4 for h =
+// x - a with |h| <= 2^-9 (within h^5 / 120 x e^h < 2^-51.9 of exp(h); h
+// itself is the exact difference rounded once, 2^-53 of h, and the
+// series' roundings and the product's add under 2^-50): within 2^-46.7 of
+// the true exponential, the series' float within 2^-48 more: under 2^6.8
+// ulps, and the test asks for SOUND_GLIDE_MARGIN_ULPS. The samples do not
+// depend on one another, so that their arithmetic overlaps: four at a
+// time, with one test that all four lie near the anchor and clear of a
+// halfway point. Where that fails, a pair whose argument lies farther than
+// 2^-9 from the anchor is computed directly and its second lane becomes
+// the anchor, and a pair near it but not clear takes the series' floats.
+const double SOUND_GLIDE_REACH = 0x1p-9;
 const uint32_t SOUND_GLIDE_MARGIN_ULPS = 512;
+
+// exp(a) x exp(h) by exp(h)'s series to h^4.
+inline SoundLanes sound_glide_from_anchor(SoundLanes anchor_exp, SoundLanes h) {
+  return anchor_exp * (1.0 + h * (1.0 + h * (0.5 + h * (1.0 / 6.0 + h * (1.0 / 24.0)))));
+}
+
+// Whether all four words are set (a mask of comparisons).
+inline bool sound_all_words(SoundLaneWords m) {
+  const SoundLaneWords both = m & __builtin_shufflevector(m, m, 2, 3, 0, 1);
+  return (both[0] & both[1]) != 0;
+}
+
 inline void sound_glide_block(const float* p, float* freq, int n, double log, float freq_start) {
+  typedef float Quad __attribute__((vector_size(16)));
   typedef float Pair __attribute__((vector_size(8)));
   const SoundLanes l = {log, log};
-  const Pair start = {freq_start, freq_start};
+  const Quad start = {freq_start, freq_start, freq_start, freq_start};
   const SoundLaneBits in_range = {-1, -1};
-  SoundLanes x_before = {0.0, 0.0}, e = {1.0, 1.0};
-  int run = SOUND_GLIDE_RUN;
+  const SoundLaneBits no_sign = {0x7FFFFFFFFFFFFFFFll, 0x7FFFFFFFFFFFFFFFll};
+  const int32_t margin = (int32_t)SOUND_GLIDE_MARGIN_ULPS;
+  // No anchor yet: an anchor this far from every argument is never near.
+  SoundLanes anchor = {1e300, 1e300}, anchor_exp = {1.0, 1.0};
   int i = 0;
-  for (; i + 1 < n; i += 2) {
-    Pair pp;
-    std::memcpy(&pp, p + i, sizeof pp);
-    const SoundLanes x = __builtin_convertvector(pp, SoundLanes) * l;
-    const SoundLanes d = x - x_before;
-    const SoundLanes ad = (SoundLanes)((SoundLaneBits)d & 0x7FFFFFFFFFFFFFFFll);
-    const SoundLaneBits small = ad <= 0x1p-9;
-    if (run < SOUND_GLIDE_RUN && (small[0] & small[1]) != 0) {
-      e = e * (1.0 + d * (1.0 + d * (0.5 + d * (1.0 / 6.0 + d * (1.0 / 24.0)))));
-      ++run;
-    } else {
-      e = sound_exp_lanes(x);
-      run = 1;
+  // Four samples at a time from the anchor, one test for the four: that
+  // each lies near the anchor and each value clear of a halfway point.
+  for (; i + 3 < n;) {
+    Quad pq;
+    std::memcpy(&pq, p + i, sizeof pq);
+    const Pair pa = __builtin_shufflevector(pq, pq, 0, 1),
+               pb = __builtin_shufflevector(pq, pq, 2, 3);
+    const SoundLanes xa = __builtin_convertvector(pa, SoundLanes) * l;
+    const SoundLanes xb = __builtin_convertvector(pb, SoundLanes) * l;
+    const SoundLanes ha = xa - anchor, hb = xb - anchor;
+    const SoundLaneBits near_a = (SoundLanes)((SoundLaneBits)ha & no_sign) <= SOUND_GLIDE_REACH;
+    const SoundLaneBits near_b = (SoundLanes)((SoundLaneBits)hb & no_sign) <= SOUND_GLIDE_REACH;
+    const SoundLanes ea = sound_glide_from_anchor(anchor_exp, ha);
+    const SoundLanes eb = sound_glide_from_anchor(anchor_exp, hb);
+    // The low words of the four values, and of the four near tests.
+    const SoundLaneWords low =
+        __builtin_shufflevector((SoundLaneWords)ea, (SoundLaneWords)eb, 0, 2, 4, 6);
+    const SoundLaneWords near =
+        __builtin_shufflevector((SoundLaneWords)near_a, (SoundLaneWords)near_b, 0, 2, 4, 6);
+    const SoundLaneWords off = (low & 0x1FFFFFFF) - 0x10000000;
+    const SoundLaneWords sign = off >> 31;
+    if (sound_all_words((((off ^ sign) - sign) > margin) & near)) {
+      const Pair ga = __builtin_convertvector(ea, Pair), gb = __builtin_convertvector(eb, Pair);
+      const Quad f = start * __builtin_shufflevector(ga, gb, 0, 1, 2, 3);
+      std::memcpy(freq + i, &f, sizeof f);
+      i += 4;
+      continue;
     }
-    x_before = x;
-    Pair g;
-    if (sound_lanes_clear_ulps(e, (int32_t)SOUND_GLIDE_MARGIN_ULPS, in_range)) {
-      g = __builtin_convertvector(e, Pair);
-    } else {
-      g[0] = sound_exp_to_float(x[0]);
-      g[1] = sound_exp_to_float(x[1]);
+    if ((near_a[0] & near_a[1]) == 0) {
+      // A new anchor: the pair directly, its second lane the anchor.
+      const SoundLanes e = sound_exp_lanes(xa);
+      anchor = (SoundLanes){xa[1], xa[1]};
+      anchor_exp = (SoundLanes){e[1], e[1]};
+      Pair g;
+      if (sound_lanes_clear_ulps(e, margin, in_range)) {
+        g = __builtin_convertvector(e, Pair);
+      } else {
+        g[0] = sound_exp_to_float(xa[0]);
+        g[1] = sound_exp_to_float(xa[1]);
+      }
+      g *= (Pair){freq_start, freq_start};
+      std::memcpy(freq + i, &g, sizeof g);
+      i += 2;
+      continue;
     }
-    const Pair f = start * g;
+    // Near but not clear (or the second pair not near): the first pair
+    // from the series' floats.
+    const Pair g = {sound_exp_to_float(xa[0]), sound_exp_to_float(xa[1])};
+    const Pair f = (Pair){freq_start, freq_start} * g;
     std::memcpy(freq + i, &f, sizeof f);
+    i += 2;
   }
-  if (i < n) freq[i] = freq_start * sound_exp_to_float((double)p[i] * log);
+  for (; i < n; ++i) freq[i] = freq_start * sound_exp_to_float((double)p[i] * log);
 }
 
-// A sine of at least 2^-5 in magnitude (its biased exponent at least
-// 1023 - 5) whose value is clear by SOUND_SIN_MARGIN_ULPS.
-inline bool sound_sin_lane_clear(double d) {
-  uint64_t bits;
-  std::memcpy(&bits, &d, sizeof bits);
-  return ((bits >> 52) & 0x7FF) >= 1018 && sound_float_clear_ulps(d, SOUND_SIN_MARGIN_ULPS);
-}
-
-inline void sound_sin_to_float_2(double x0, double x1, float* out) {
+// The fast sine on two lanes: the arithmetic of sound_sin_fast, lane by
+// lane, so the same doubles.
+inline SoundLanes sound_sin_lanes(SoundLanes x) {
   const double PIO32_1 = 0x1.921fb544p-4;
   const double PIO32_2 = 0x1.0b4611a6p-38;
   const double PIO32_3 = 0x1.3198a2e037073p-73;
   const double INV_PIO32 = 0x1.45f306dc9c883p+3;
-  const SoundLanes x = {x0, x1};
   const SoundLanes shifted = x * INV_PIO32 + SOUND_ROUND_SHIFT;
   const SoundLaneBits k = sound_lanes_int(shifted);
   const SoundLanes kd = shifted - SOUND_ROUND_SHIFT;
@@ -269,23 +298,62 @@ inline void sound_sin_to_float_2(double x0, double x1, float* out) {
   const SoundLanes c = 1.0 + r2 * (-0.5 + r2 * (1.0 / 24.0 + r2 * (-1.0 / 720.0)));
   const SoundLanes sk = {SOUND_SIN_TABLE[k[0] & 63], SOUND_SIN_TABLE[k[1] & 63]};
   const SoundLanes ck = {SOUND_SIN_TABLE[(k[0] + 16) & 63], SOUND_SIN_TABLE[(k[1] + 16) & 63]};
-  const SoundLanes d = sk * c + ck * s;
-  const SoundLanes ax = (SoundLanes)((SoundLaneBits)x & 0x7FFFFFFFFFFFFFFFll);
-  const SoundLanes ad = (SoundLanes)((SoundLaneBits)d & 0x7FFFFFFFFFFFFFFFll);
-  if (sound_lanes_clear_ulps(d, (int32_t)SOUND_SIN_MARGIN_ULPS,
-                             (ax <= SOUND_SIN_FAST_LIMIT) & (ad >= 0x1p-5))) {
+  return sk * c + ck * s;
+}
+
+// The test of sound_sin_to_float on both lanes, as a mask: x within the
+// fast range, and d, its fast sine, a normal float's value lying clear of
+// its nearest halfway point (the one sharing its higher bits, as in
+// sound_float_clear) by more than the absolute bound plus the series'.
+inline SoundLaneBits sound_sin_lanes_clear(SoundLanes x, SoundLanes d) {
+  const SoundLaneBits no_sign = {0x7FFFFFFFFFFFFFFFll, 0x7FFFFFFFFFFFFFFFll};
+  const SoundLaneBits bits = (SoundLaneBits)d & no_sign;
+  const SoundLanes magnitude = (SoundLanes)bits;
+  const SoundLanes half = (SoundLanes)((bits & ~0x1FFFFFFFll) | 0x10000000ll);
+  const SoundLanes distance = (SoundLanes)((SoundLaneBits)(magnitude - half) & no_sign);
+  const SoundLanes err = SOUND_SIN_FAST_ABS + SOUND_SERIES_ABS + SOUND_SERIES_REL * magnitude;
+  const SoundLanes ax = (SoundLanes)((SoundLaneBits)x & no_sign);
+  return (distance > err) & (magnitude >= 0x1p-126) & (magnitude < 0x1p128) &
+         (ax <= SOUND_SIN_FAST_LIMIT);
+}
+
+// Lanes whose test failed take the series.
+inline void sound_sin_lanes_finish(SoundLanes x, SoundLanes d, SoundLaneBits clear, float* out) {
+  out[0] = clear[0] != 0 ? (float)d[0] : (float)sound_sin(x[0]);
+  out[1] = clear[1] != 0 ? (float)d[1] : (float)sound_sin(x[1]);
+}
+
+inline void sound_sin_to_float_2(double x0, double x1, float* out) {
+  const SoundLanes x = {x0, x1};
+  const SoundLanes d = sound_sin_lanes(x);
+  const SoundLaneBits clear = sound_sin_lanes_clear(x, d);
+  if ((clear[0] & clear[1]) != 0) {
     out[0] = (float)d[0];
     out[1] = (float)d[1];
     return;
   }
-  // Small sines (near a zero crossing) and large arguments go the one-lane
-  // way, which bounds the error absolutely.
-  out[0] = std::fabs(x0) <= SOUND_SIN_FAST_LIMIT && sound_sin_lane_clear(d[0])
-               ? (float)d[0]
-               : sound_sin_to_float(x0);
-  out[1] = std::fabs(x1) <= SOUND_SIN_FAST_LIMIT && sound_sin_lane_clear(d[1])
-               ? (float)d[1]
-               : sound_sin_to_float(x1);
+  sound_sin_lanes_finish(x, d, clear, out);
+}
+
+// Four at once: the sines of xa[0], xa[1], xb[0], xb[1], one test for all
+// four (returned in a register: a vector put together in memory from two
+// halves would wait for both stores).
+typedef float SoundQuad __attribute__((vector_size(16)));
+inline SoundQuad sound_sin_to_float_4(SoundLanes xa, SoundLanes xb) {
+  typedef float Pair __attribute__((vector_size(8)));
+  const SoundLanes da = sound_sin_lanes(xa), db = sound_sin_lanes(xb);
+  const SoundLaneBits ca = sound_sin_lanes_clear(xa, da), cb = sound_sin_lanes_clear(xb, db);
+  const SoundLaneBits both = ca & cb;
+  if ((both[0] & both[1]) != 0) {
+    const Pair fa = __builtin_convertvector(da, Pair), fb = __builtin_convertvector(db, Pair);
+    return __builtin_shufflevector(fa, fb, 0, 1, 2, 3);
+  }
+  float out[4];
+  sound_sin_lanes_finish(xa, da, ca, out);
+  sound_sin_lanes_finish(xb, db, cb, out + 2);
+  SoundQuad q;
+  std::memcpy(&q, out, sizeof q);
+  return q;
 }
 #else
 inline void sound_exp_to_float_2(double x0, double x1, float* out) {

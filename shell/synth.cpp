@@ -57,11 +57,6 @@ struct VoiceRun {
   bool ended;        // p has reached 1
 };
 
-// The phase advanced and wrapped into [0, 1).
-static inline float advance_phase(float phase, float f) {
-  return sound_frac(phase + f * SAMPLE_STEP);
-}
-
 // The per-sample values of one voice's block, worked out pass by pass so
 // that each pass is a short loop whose iterations overlap: only the age,
 // the phase and the noise filter carry from one sample to the next.
@@ -70,8 +65,108 @@ struct VoicePasses {
   float envelope[BLOCK_SAMPLES];  // (1 - p)^2 x volume x min(1, age / attack)
   float freq[BLOCK_SAMPLES];      // the glide's frequency
   float phase[BLOCK_SAMPLES];     // the phase after the sample's step
+  float step[BLOCK_SAMPLES];      // the phase's step, freq x SAMPLE_STEP
 };
 static VoicePasses passes;
+
+// The clock of CLOCK_CHUNK samples at once, when the age's steps in the
+// chunk are all the same: the ages age + j x (the first step) for j = 0
+// to CLOCK_CHUNK, each exact in double and rounded once, are the serial
+// sums age += SAMPLE_STEP exactly when every one of them is the one before
+// plus SAMPLE_STEP in float, and that is checked for all of them (in a
+// binade of the age, a float sum with SAMPLE_STEP adds the same multiple of
+// the ulp every time unless the rounding ties). Then p, the end test and
+// the envelope are the serial formulas lane by lane: the fade only grows
+// with the age, so that the lanes past the attack are exactly those that
+// the serial loop would skip. Returns false, having changed nothing, when
+// the steps differ or the tone ends in the chunk.
+const int CLOCK_CHUNK = 8;
+#if defined(__GNUC__) || defined(__clang__)
+typedef float ClockLanes __attribute__((vector_size(16)));
+typedef int32_t ClockMask __attribute__((vector_size(16)));
+
+static inline bool clock_all(ClockMask m) {
+  const ClockMask both = m & __builtin_shufflevector(m, m, 2, 3, 0, 1);
+  return (both[0] & both[1]) != 0;
+}
+
+// Lane by lane: a where the mask is set, b elsewhere.
+static inline ClockLanes clock_select(ClockMask m, ClockLanes a, ClockLanes b) {
+  return (ClockLanes)(((ClockMask)a & m) | ((ClockMask)b & ~m));
+}
+
+static inline bool clock_chunk(float& age, bool& attack_done, float duration, float volume,
+                               float attack, float* p_out, float* envelope_out) {
+  const double a = (double)age;
+  const double step = (double)(age + SAMPLE_STEP) - a;  // exact
+  const SoundLanes j01 = {1.0, 2.0}, j23 = {3.0, 4.0}, j45 = {5.0, 6.0}, j67 = {7.0, 8.0};
+  typedef float Pair __attribute__((vector_size(8)));
+  const Pair c1 = __builtin_convertvector(a + j01 * step, Pair);
+  const Pair c3 = __builtin_convertvector(a + j23 * step, Pair);
+  const Pair c5 = __builtin_convertvector(a + j45 * step, Pair);
+  const Pair c7 = __builtin_convertvector(a + j67 * step, Pair);
+  // The ages after each sample's step, and the ages of the samples.
+  const ClockLanes after0 = {c1[0], c1[1], c3[0], c3[1]};
+  const ClockLanes after1 = {c5[0], c5[1], c7[0], c7[1]};
+  const ClockLanes age0 = {age, c1[0], c1[1], c3[0]};
+  const ClockLanes age1 = {c3[1], c5[0], c5[1], c7[0]};
+  const ClockMask steps = (age0 + SAMPLE_STEP == after0) & (age1 + SAMPLE_STEP == after1);
+  if (!clock_all(steps)) return false;
+  const ClockLanes p0 = age0 / duration, p1 = age1 / duration;
+  if (!clock_all((p0 < 1.0f) & (p1 < 1.0f))) return false;
+  ClockLanes e0 = (1.0f - p0) * (1.0f - p0) * volume;
+  ClockLanes e1 = (1.0f - p1) * (1.0f - p1) * volume;
+  if (!attack_done) {
+    const ClockLanes fade0 = age0 / attack, fade1 = age1 / attack;
+    const ClockMask in0 = fade0 < 1.0f, in1 = fade1 < 1.0f;
+    e0 = clock_select(in0, e0 * fade0, e0);
+    e1 = clock_select(in1, e1 * fade1, e1);
+    attack_done = !clock_all(in0 & in1);
+  }
+  std::memcpy(p_out, &p0, sizeof p0);
+  std::memcpy(p_out + 4, &p1, sizeof p1);
+  std::memcpy(envelope_out, &e0, sizeof e0);
+  std::memcpy(envelope_out + 4, &e1, sizeof e1);
+  age = c7[1];
+  return true;
+}
+#else
+static inline bool clock_chunk(float&, bool&, float, float, float, float*, float*) {
+  return false;
+}
+#endif
+
+// The phase pass: phase_out[i] for i in [from, end), the phase after each
+// sample's step, and the phase at the end. When the phase starts in
+// [0, 1) and every step lies in (0, 1), every sum of a phase and a step
+// lies in (0, 2) (the float sum of two values below 1 is at most
+// 2 - 2^-23), where sound_frac is one comparison and an exact subtraction
+// that leaves the phase in [0, 1) again; so the loop that carries the phase
+// from sample to sample need do nothing else. Otherwise (a pitch of zero,
+// negative or past the sample rate, a NaN) each step is wrapped in full.
+static inline float phase_pass(float phase, const float* freq, float* phase_out, int from,
+                               int end) {
+  float* step = passes.step;
+  int steady = (phase >= 0.0f) & (phase < 1.0f);
+  for (int i = from; i < end; ++i) {
+    const float d = freq[i] * SAMPLE_STEP;
+    step[i] = d;
+    steady &= (d > 0.0f) & (d < 1.0f);
+  }
+  if (steady != 0) {
+    for (int i = from; i < end; ++i) {
+      phase += step[i];
+      if (phase >= 1.0f) phase -= 1.0f;
+      phase_out[i] = phase;
+    }
+  } else {
+    for (int i = from; i < end; ++i) {
+      phase = sound_frac(phase + step[i]);
+      phase_out[i] = phase;
+    }
+  }
+  return phase;
+}
 
 // Mixes samples from `from` on until the block ends or the tone does;
 // returns the sample at which it ended, BLOCK_SAMPLES while it sounds on
@@ -85,27 +180,39 @@ static int mix_sounding(VoiceRun& r, int from, uint32_t& x) {
   bool attack_done = r.attack_done;
   const float duration = r.duration, volume = r.volume, attack = r.attack;
   int end = from;
-  for (; end < BLOCK_SAMPLES; ++end) {
-    const float p = age / duration;
-    // Written so that a zero duration (0 / 0) ends the voice as well.
-    if (!(p < 1.0f)) {
-      r.ended = true;
-      break;
+  while (end < BLOCK_SAMPLES) {
+    if (end + CLOCK_CHUNK <= BLOCK_SAMPLES &&
+        clock_chunk(age, attack_done, duration, volume, attack, s.p + end, s.envelope + end)) {
+      end += CLOCK_CHUNK;
+      continue;
     }
-    // (1 - p)^2 x volume x min(1, age / attack); once the fade has reached
-    // 1 it stays there (age only grows), and a factor of 1 changes nothing.
-    float e = (1.0f - p) * (1.0f - p) * volume;
-    if (!attack_done) {
-      const float fade = age / attack;
-      if (fade < 1.0f) {
-        e = e * fade;
-      } else {
-        attack_done = true;
+    // Sample by sample over a chunk: where the tone ends, or where the
+    // age's steps change (a power of two, a tie in the rounding).
+    const int stop = end + CLOCK_CHUNK < BLOCK_SAMPLES ? end + CLOCK_CHUNK : BLOCK_SAMPLES;
+    for (; end < stop; ++end) {
+      const float p = age / duration;
+      // Written so that a zero duration (0 / 0) ends the voice as well.
+      if (!(p < 1.0f)) {
+        r.ended = true;
+        break;
       }
+      // (1 - p)^2 x volume x min(1, age / attack); once the fade has
+      // reached 1 it stays there (age only grows), and a factor of 1
+      // changes nothing.
+      float e = (1.0f - p) * (1.0f - p) * volume;
+      if (!attack_done) {
+        const float fade = age / attack;
+        if (fade < 1.0f) {
+          e = e * fade;
+        } else {
+          attack_done = true;
+        }
+      }
+      s.p[end] = p;
+      s.envelope[end] = e;
+      age += SAMPLE_STEP;
     }
-    s.p[end] = p;
-    s.envelope[end] = e;
-    age += SAMPLE_STEP;
+    if (r.ended) break;
   }
   r.age = age;
   r.attack_done = attack_done;
@@ -124,37 +231,46 @@ static int mix_sounding(VoiceRun& r, int from, uint32_t& x) {
     for (int i = from; i < end; ++i) s.freq[i] = freq_start * sound_pow(r.ratio, s.p[i]);
   }
 
+  // The phase after each sample's step (the noise's in its own loop, where
+  // it overlaps with the generator and the filter).
   float phase = r.phase;
+  if (WAVE == WAVE_SINE || WAVE == WAVE_SQUARE || WAVE == WAVE_TRIANGLE)
+    phase = phase_pass(phase, s.freq, s.phase, from, end);
   if (WAVE == WAVE_SQUARE) {
     for (int i = from; i < end; ++i) {
-      phase = advance_phase(phase, s.freq[i]);
-      const float w = phase < 0.5f ? 0.6f : -0.6f;
+      const float w = s.phase[i] < 0.5f ? 0.6f : -0.6f;
       mix_buffer[i] += w * s.envelope[i];
     }
   } else if (WAVE == WAVE_TRIANGLE) {
     for (int i = from; i < end; ++i) {
-      phase = advance_phase(phase, s.freq[i]);
-      const float w = 4.0f * std::fabs(phase - 0.5f) - 1.0f;
+      const float w = 4.0f * std::fabs(s.phase[i] - 0.5f) - 1.0f;
       mix_buffer[i] += w * s.envelope[i];
     }
   } else if (WAVE == WAVE_SINE) {
-    for (int i = from; i < end; ++i) {
-      phase = advance_phase(phase, s.freq[i]);
-      s.phase[i] = phase;
-    }
-    float w[2];
     int i = from;
-    for (; i + 1 < end; i += 2) {
-      sound_sin_to_float_2((double)(TWO_PI * s.phase[i]), (double)(TWO_PI * s.phase[i + 1]), w);
-      mix_buffer[i] += w[0] * s.envelope[i];
-      mix_buffer[i + 1] += w[1] * s.envelope[i + 1];
+#if defined(__GNUC__) || defined(__clang__)
+    typedef float Quad __attribute__((vector_size(16)));
+    typedef float Pair __attribute__((vector_size(8)));
+    for (; i + 3 < end; i += 4) {
+      Quad ph, env, mix;
+      std::memcpy(&ph, s.phase + i, sizeof ph);
+      std::memcpy(&env, s.envelope + i, sizeof env);
+      std::memcpy(&mix, mix_buffer + i, sizeof mix);
+      const Quad turn = TWO_PI * ph;
+      const Pair ta = {turn[0], turn[1]}, tb = {turn[2], turn[3]};
+      const Quad w = sound_sin_to_float_4(__builtin_convertvector(ta, SoundLanes),
+                                          __builtin_convertvector(tb, SoundLanes));
+      mix += w * env;
+      std::memcpy(mix_buffer + i, &mix, sizeof mix);
     }
-    if (i < end) mix_buffer[i] += sound_sin_to_float((double)(TWO_PI * s.phase[i])) * s.envelope[i];
+#endif
+    for (; i < end; ++i)
+      mix_buffer[i] += sound_sin_to_float((double)(TWO_PI * s.phase[i])) * s.envelope[i];
   } else {
     // The generator and the filter in sample order.
     float noise = r.noise_state;
     for (int i = from; i < end; ++i) {
-      phase = advance_phase(phase, s.freq[i]);
+      phase = sound_frac(phase + s.freq[i] * SAMPLE_STEP);
       x ^= x << 13;
       x ^= x >> 17;
       x ^= x << 5;

@@ -624,3 +624,44 @@ TEST_F(ShellTest, TheBlockIsTheSampleBySampleRulesBitForBit) {
     }
   }
 }
+
+TEST_F(ShellTest, AgesAcrossAPowerOfTwoKeepTheSerialSums) {
+  // The clock takes eight samples at a time where the age's float steps are
+  // all the same; at a power of two the step doubles, and below the step
+  // itself the sums are exact. Ages just short of each power of two from
+  // 2^-14 to 8, for every waveform, long tones with attacks still running
+  // or long done: every block and every field as the serial rules give
+  // them.
+  std::memset(voice_table, 0, sizeof voice_table);
+  for (int n = 0; n < VOICE_COUNT; ++n) {
+    Voice& v = voice_table[n];
+    const int power = n % 18 - 14;
+    v.waveform = n % 4;
+    v.freq_start = 200.0f + 31.0f * (float)n;
+    v.freq_end = v.freq_start * (n % 3 == 0 ? 0.5f : 1.7f);
+    v.duration = 20.0f;
+    v.volume = 0.2f;
+    v.attack = n % 2 == 0 ? 0.0f : std::ldexp(1.0f, power + 1);
+    // A few samples to a whole block before the power of two, off the step.
+    v.age = std::ldexp(1.0f, power) - SAMPLE_STEP * (float)(1 + 37 * (n % 14));
+    if (v.age < 0.0f) v.age = SAMPLE_STEP * 0.37f * (float)n;
+    v.active = 1;
+  }
+  Voice reference[VOICE_COUNT];
+  std::memcpy(reference, voice_table, sizeof reference);
+  reference_rng = 0x2545F491u;
+  rng_state.store(reference_rng);
+  for (int block = 0; block < 4; ++block) {
+    float mix[BLOCK_SAMPLES] = {};
+    for (int n = 0; n < VOICE_COUNT; ++n) {
+      if (reference[n].active) reference_voice(reference[n], mix);
+    }
+    int16_t out[BLOCK_SAMPLES];
+    mix_block(out);
+    ASSERT_TRUE(same_floats(mix, mix_buffer, BLOCK_SAMPLES)) << "block " << block;
+    for (int n = 0; n < VOICE_COUNT; ++n) {
+      ASSERT_TRUE(same_float(reference[n].age, voice_table[n].age)) << n;
+      ASSERT_TRUE(same_float(reference[n].phase, voice_table[n].phase)) << n;
+    }
+  }
+}

@@ -167,6 +167,15 @@ TEST(SoundMath, FastSineAndExponentialGiveTheSeriesFloat) {
     sound_exp_to_float_2(glide, far, pair);
     ASSERT_EQ(pair[0], series_exp(glide));
     ASSERT_EQ(pair[1], series_exp(far));
+#if defined(__GNUC__) || defined(__clang__)
+    // Four at a time, as the mixer's sines and the reef's pad take them.
+    const SoundQuad four = sound_sin_to_float_4((SoundLanes){(double)turn, clock},
+                                                (SoundLanes){(double)tiny, (double)huge});
+    ASSERT_EQ(four[0], series_sin(turn)) << turn;
+    ASSERT_EQ(four[1], series_sin(clock)) << clock;
+    ASSERT_EQ(four[2], series_sin(tiny)) << tiny;
+    ASSERT_EQ(four[3], series_sin(huge)) << huge;
+#endif
   }
 }
 
@@ -192,6 +201,30 @@ TEST(SoundMath, HardCasesNextToAHalfwayPointTakeTheSeries) {
       sound_sin_to_float_2(x, -x, pair);
       ASSERT_EQ(pair[0], series_sin(x));
       ASSERT_EQ(pair[1], series_sin(-x));
+#if defined(__GNUC__) || defined(__clang__)
+      // Four at a time, a hard lane among easy ones.
+      const SoundQuad four = sound_sin_to_float_4((SoundLanes){1.0, x}, (SoundLanes){-x, 2.0});
+      ASSERT_EQ(four[1], series_sin(x)) << x;
+      ASSERT_EQ(four[2], series_sin(-x)) << x;
+      ASSERT_EQ(four[0], series_sin(1.0));
+      ASSERT_EQ(four[3], series_sin(2.0));
+#endif
+    }
+    // Small sines next to a halfway point: arguments just past a zero
+    // crossing, whose error bound is absolute.
+    const float small = (float)std::ldexp(draw(1.0, 2.0), -(int)draw(5.0, 30.0));
+    const long double small_half =
+        ((long double)small + (long double)std::nextafter(small, 1.0f)) / 2;
+    const double at_small = (double)std::asin(small_half);
+    for (double x : {at_small, -at_small, at_small + 3.141592653589793}) {
+      ASSERT_EQ(sound_sin_to_float(x), series_sin(x)) << x;
+      float pair[2];
+      sound_sin_to_float_2(x, 0.5, pair);
+      ASSERT_EQ(pair[0], series_sin(x)) << x;
+#if defined(__GNUC__) || defined(__clang__)
+      const SoundQuad four = sound_sin_to_float_4((SoundLanes){x, x}, (SoundLanes){x, x});
+      for (int lane = 0; lane < 4; ++lane) ASSERT_EQ(four[lane], series_sin(x)) << x;
+#endif
     }
     if (halfway_distance(sound_exp(at_exp)) < 64) near++;
   }
@@ -302,4 +335,34 @@ TEST(SoundMath, TheGlideBlockGivesThePowersFloat) {
           << "ratio " << ratio << " duration " << duration << " sample " << i;
     }
   }
+}
+
+TEST(SoundMath, TheGlideBlockTakesTheSeriesNextToAHalfwayPoint) {
+  // A glide whose logarithm puts one sample's exponential within a few
+  // double ulps of a float halfway point: log = log(h) / p for a halfway
+  // point h and the sample's p, the other samples a float of p apart on
+  // either side, as a slow glide gives them. The runs from the anchor must
+  // not be taken there; every sample is the series' float.
+  Draw draw;
+  float p[BLOCK_SAMPLES], freq[BLOCK_SAMPLES];
+  int near = 0;
+  for (int trial = 0; trial < 4000; ++trial) {
+    const float q = (float)draw(0.05, 0.95);
+    const float f = (float)draw(0.02, 40.0);
+    const long double h = ((long double)f + (long double)std::nextafter(f, 100.0f)) / 2;
+    const double log = (double)(std::log(h) / (long double)q);
+    const int at = (int)draw(0.0, (double)BLOCK_SAMPLES);
+    float v = q;
+    for (int k = at; k >= 0; --k, v = std::nextafter(v, 0.0f)) p[k] = v;
+    v = q;
+    for (int k = at; k < BLOCK_SAMPLES; ++k, v = std::nextafter(v, 1.0f)) p[k] = v;
+    const float start = (float)draw(50.0, 5000.0);
+    sound_glide_block(p, freq, BLOCK_SAMPLES, log, start);
+    for (int k = 0; k < BLOCK_SAMPLES; ++k) {
+      ASSERT_EQ(freq[k], start * series_exp((double)p[k] * log)) << "log " << log << " p " << p[k];
+    }
+    if (halfway_distance(sound_exp((double)q * log)) < 16) near++;
+  }
+  // The cases are hard: most lie within 16 double ulps of the boundary.
+  EXPECT_GT(near, 2000);
 }
