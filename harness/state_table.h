@@ -1,0 +1,116 @@
+// The state-table checks both games' models share: every game here runs the
+// same machine of title, play, pause and end screens (the end screens are
+// the model's own), with the kit's start press, Escape and delays. Included
+// by the model files (harness/*_model.cpp), each of which gives its state
+// numbers.
+#pragma once
+
+#include <cmath>
+
+#include "harness/harness.h"
+#include "harness/model.h"
+#include "shell/kit/game_kit.h"
+
+// The states of the machine besides the end screens.
+struct StateIds {
+  int title, play, paused;
+};
+
+// What one step did to the state, as far as the table allows it.
+struct StateMove {
+  bool valid;  // false: a state or a move outside the table, already reported
+  bool start;  // the title or an end screen into play
+  bool pause;
+  bool resume;
+  bool end;  // play into an end screen
+};
+
+// The presses of the step, read before it while its pressed flags are set.
+struct StepPresses {
+  bool start;
+  bool escape;
+};
+
+inline StepPresses read_step_presses() {
+  return StepPresses{start_pressed(), pause_pressed()};
+}
+
+// The time in a state after one more step: whole steps, as steps / 60
+// exactly.
+inline float state_time_after_step(float before) {
+  return (float)((double)(std::lround((double)before * 60.0) + 1) / 60.0);
+}
+
+// Checks the step from state s0 to s1 against the table: the presses each
+// state must answer, the delays, and state_time (one more step, or 0 after
+// every move but pause and resume).
+inline StateMove check_state_table(const StateIds& ids, int s0, int s1, float state_time_before,
+                                   float state_time_now, StepPresses press) {
+  StateMove move = {false, false, false, false, false};
+  const float st = state_time_after_step(state_time_before);
+  const char* play = model_state_name(ids.play);
+  const char* paused = model_state_name(ids.paused);
+  if (s1 < 0 || s1 >= model_state_count) {
+    harness_fail("game_state %d", s1);
+    return move;
+  }
+  if (s0 == s1) {
+    if (state_time_now != st) {
+      harness_fail("state_time went from %g to %g in %s", (double)state_time_before,
+                   (double)state_time_now, model_state_name(s1));
+    }
+    // Presses the state must have answered.
+    if (s0 == ids.title && press.start && st > TITLE_START_DELAY) {
+      harness_fail("a start press on the title after %g s did not start a round", (double)st);
+    }
+    if (s0 == ids.play && press.escape) harness_fail("Escape did not pause the round");
+    if (s0 == ids.paused && (press.escape || press.start)) {
+      harness_fail("a press did not resume the paused round");
+    }
+    if (model_is_end_state(s0) && press.start && st > END_RESTART_DELAY) {
+      harness_fail("a start press %g s into %s did not restart", (double)st, model_state_name(s0));
+    }
+    move.valid = true;
+    return move;
+  }
+
+  move.start = (s0 == ids.title || model_is_end_state(s0)) && s1 == ids.play;
+  move.pause = s0 == ids.play && s1 == ids.paused;
+  move.resume = s0 == ids.paused && s1 == ids.play;
+  move.end = s0 == ids.play && model_is_end_state(s1);
+  if (!move.start && !move.pause && !move.resume && !move.end) {
+    harness_fail("%s -> %s is not a transition of the state table", model_state_name(s0),
+                 model_state_name(s1));
+    return move;
+  }
+  move.valid = true;
+  if (move.start && !press.start) {
+    harness_fail("%s -> %s without a start press", model_state_name(s0), play);
+  }
+  if (s0 == ids.title && move.start && !(st > TITLE_START_DELAY)) {
+    harness_fail("the title started a round %g s in", (double)st);
+  }
+  if (model_is_end_state(s0) && !(st > END_RESTART_DELAY)) {
+    harness_fail("%s restarted %g s in", model_state_name(s0), (double)st);
+  }
+  if (move.pause && !press.escape) harness_fail("%s -> %s without Escape", play, paused);
+  if (move.resume && !press.escape && !press.start) {
+    harness_fail("%s -> %s without Escape or a start press", paused, play);
+  }
+  // state_time restarts on every transition but pause and resume.
+  if ((move.pause || move.resume) ? state_time_now != st : state_time_now != 0.0f) {
+    harness_fail("state_time %g after %s -> %s", (double)state_time_now, model_state_name(s0),
+                 model_state_name(s1));
+  }
+  return move;
+}
+
+// How long the bot waits before it presses on a screen that takes presses:
+// the state's own delay (the title's start delay, 0.2 s paused, the end
+// screens' restart delay) and up to 3 s more.
+inline double bot_press_delay_for(int state, const StateIds& ids) {
+  const double base = state == ids.title    ? (double)TITLE_START_DELAY
+                      : state == ids.paused ? 0.2
+                                            : (double)END_RESTART_DELAY;
+  return base + 3.0 * harness_rand01();
+}
