@@ -88,9 +88,7 @@ static int32_t most_rings;
 static float fastest_win;
 
 // The pilot's view of the state (see model_bot).
-static int32_t bot_state = -1;
-static double bot_state_since = 0.0;
-static double bot_press_delay = 0.0;
+static BotScreens bot_screens = {-1, 0.0, 0.0};
 
 static bool finite(float v) {
   return std::isfinite(v);
@@ -118,7 +116,7 @@ void model_program_start() {
   best_time = 0.0f;
   music_level.store(1.0f, std::memory_order_relaxed);
   wind_level.store(0.3f, std::memory_order_relaxed);
-  bot_state = -1;
+  bot_screens.state = -1;
 }
 
 void model_after_init() {
@@ -452,10 +450,6 @@ void model_after_run() {
 static bool bot_uses_pointer = false;
 static float bot_skill = 1.0f;  // gain on the heading error; a poor pilot crashes more
 
-static void choose_press_delay() {
-  bot_press_delay = bot_press_delay_for(game_state, STATE_IDS);
-}
-
 static float wrap_angle(float a) {
   while (a > FLIGHT_PI) a -= FLIGHT_TWO_PI;
   while (a < -FLIGHT_PI) a += FLIGHT_TWO_PI;
@@ -467,36 +461,15 @@ static float clampf(float v, float lo, float hi) {
 }
 
 void model_bot(BotCommand* out) {
-  if (game_state != bot_state) {
-    if (game_state == STATE_FLYING && bot_state != STATE_PAUSED) {
+  if (game_state != bot_screens.state) {
+    if (game_state == STATE_FLYING && bot_screens.state != STATE_PAUSED) {
       bot_uses_pointer = harness_rand01() < 0.5;
       bot_skill = (float)(0.6 + 1.4 * harness_rand01());
     }
-    bot_state = game_state;
-    bot_state_since = harness_time();
-    choose_press_delay();
+    bot_enter_state(&bot_screens, STATE_IDS, game_state);
   }
-  if (game_state != STATE_FLYING) {
-    if (harness_time() - bot_state_since > bot_press_delay) {
-      const int how = (int)(harness_rand01() * 3.0);
-      if (how == 0) {
-        out->tap = VK_RETURN;
-      } else if (how == 1) {
-        out->tap = VK_SPACE;
-      } else {
-        out->tap_pointer = true;
-        out->x = 640.0f;
-        out->y = 420.0f;
-      }
-      bot_state_since = harness_time();
-      choose_press_delay();
-    }
-    return;
-  }
-  if (harness_rand01() < 0.0004) {
-    out->tap = VK_ESCAPE;
-    return;
-  }
+  if (bot_press_on_screens(&bot_screens, STATE_IDS, game_state, 640.0f, 420.0f, out)) return;
+  if (bot_pauses_now_and_then(out)) return;
 
   const Vec3 p = plane.pos;
   const Ring& r = rings[next_ring < RING_COUNT ? next_ring : RING_COUNT - 1];

@@ -90,9 +90,7 @@ static float largest_size;
 static int32_t best_round_score;
 
 // The player's view of the state (see model_bot).
-static int32_t bot_state = -1;
-static double bot_state_since = 0.0;
-static double bot_press_delay = 0.0;
+static BotScreens bot_screens = {-1, 0.0, 0.0};
 
 static bool finite(float v) {
   return std::isfinite(v);
@@ -115,7 +113,7 @@ void model_program_start() {
   best_score = 0;
   glow.store(0.3f, std::memory_order_relaxed);
   music_mood.store(MOOD_NORMAL, std::memory_order_relaxed);
-  bot_state = -1;
+  bot_screens.state = -1;
 }
 
 void model_after_init() {
@@ -551,38 +549,10 @@ void model_after_run() {
 // food worth the most for its distance it gets. It takes the heading that
 // keeps clear and eats best, and dashes when even that one passes close.
 
-static void choose_press_delay() {
-  bot_press_delay = bot_press_delay_for(game_state, STATE_IDS);
-}
-
 void model_bot(BotCommand* out) {
-  if (game_state != bot_state) {
-    bot_state = game_state;
-    bot_state_since = harness_time();
-    choose_press_delay();
-  }
-  if (game_state != STATE_PLAYING) {
-    if (harness_time() - bot_state_since > bot_press_delay) {
-      // Enter, Space or a tap, whichever comes up.
-      const int how = (int)(harness_rand01() * 3.0);
-      if (how == 0) {
-        out->tap = VK_RETURN;
-      } else if (how == 1) {
-        out->tap = VK_SPACE;
-      } else {
-        out->tap_pointer = true;
-        out->x = 640.0f;
-        out->y = 360.0f;
-      }
-      bot_state_since = harness_time();
-      choose_press_delay();
-    }
-    return;
-  }
-  if (harness_rand01() < 0.0004) {
-    out->tap = VK_ESCAPE;  // a pause now and then
-    return;
-  }
+  if (game_state != bot_screens.state) bot_enter_state(&bot_screens, STATE_IDS, game_state);
+  if (bot_press_on_screens(&bot_screens, STATE_IDS, game_state, 640.0f, 360.0f, out)) return;
+  if (bot_pauses_now_and_then(out)) return;
 
   const float px = player.x, py = player.y, ps = player.size;
   // The food worth the most for its distance.

@@ -105,12 +105,57 @@ inline StateMove check_state_table(const StateIds& ids, int s0, int s1, float st
   return move;
 }
 
-// How long the bot waits before it presses on a screen that takes presses:
-// the state's own delay (the title's start delay, 0.2 s paused, the end
-// screens' restart delay) and up to 3 s more.
+// The bot on the screens that take presses (the title, pause and the end
+// screens): it waits the state's own delay (the title's start delay, 0.2 s
+// paused, the end screens' restart delay) and up to 3 s more, then presses
+// Enter, Space or taps, whichever comes up, and waits again.
+struct BotScreens {
+  int state;  // the state the bot last saw, -1 before the first pass
+  double since;
+  double delay;
+};
+
 inline double bot_press_delay_for(int state, const StateIds& ids) {
   const double base = state == ids.title    ? (double)TITLE_START_DELAY
                       : state == ids.paused ? 0.2
                                             : (double)END_RESTART_DELAY;
   return base + 3.0 * harness_rand01();
+}
+
+// A new state seen: the wait starts.
+inline void bot_enter_state(BotScreens* bot, const StateIds& ids, int state) {
+  bot->state = state;
+  bot->since = harness_time();
+  bot->delay = bot_press_delay_for(state, ids);
+}
+
+// Off the play state, the press once the wait is over (the tap at
+// (tap_x, tap_y)); returns false in the play state, which is the model's.
+inline bool bot_press_on_screens(BotScreens* bot, const StateIds& ids, int state, float tap_x,
+                                 float tap_y, BotCommand* out) {
+  if (state == ids.play) return false;
+  if (harness_time() - bot->since > bot->delay) {
+    const int how = (int)(harness_rand01() * 3.0);
+    if (how == 0) {
+      out->tap = VK_RETURN;
+    } else if (how == 1) {
+      out->tap = VK_SPACE;
+    } else {
+      out->tap_pointer = true;
+      out->x = tap_x;
+      out->y = tap_y;
+    }
+    bot->since = harness_time();
+    bot->delay = bot_press_delay_for(state, ids);
+  }
+  return true;
+}
+
+// A pause now and then while playing.
+inline bool bot_pauses_now_and_then(BotCommand* out) {
+  if (harness_rand01() < 0.0004) {
+    out->tap = VK_ESCAPE;
+    return true;
+  }
+  return false;
 }
