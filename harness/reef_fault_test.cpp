@@ -4,7 +4,7 @@
 #include <string>
 
 #include "harness/fault_test.h"
-#include "harness/state_table.h"
+#include "harness/model_kit.h"
 #include "reef/world.h"
 
 namespace {

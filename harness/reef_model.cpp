@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "harness/model.h"
-#include "harness/state_table.h"
+#include "harness/model_kit.h"
 #include "reef/presentation.h"
 #include "reef/world.h"
 #include "shell/audio.h"
@@ -294,24 +294,6 @@ static void check_particles() {
   }
 }
 
-static void check_voices() {
-  audio_lock_enter();
-  int bad = -1;
-  for (int i = 0; i < VOICE_COUNT && bad < 0; ++i) {
-    const Voice& v = voice_table[i];
-    if (v.active > 1) bad = i;
-    if (!v.active) continue;
-    if (v.waveform < WAVE_SINE || v.waveform > WAVE_NOISE || !finite(v.freq_start) ||
-        !finite(v.freq_end) || !finite(v.duration) || !finite(v.age) || !finite(v.delay) ||
-        !finite(v.volume) || !finite(v.attack) || !finite(v.noise_state) ||
-        !between(v.phase, 0.0f, 1.0f) || v.phase == 1.0f || v.age < 0.0f) {
-      bad = i;
-    }
-  }
-  audio_lock_leave();
-  if (bad >= 0) harness_fail("voice %d out of order", bad);
-}
-
 // ---------------------------------------------------------------------------
 // The rules of the step.
 
@@ -447,7 +429,7 @@ void model_after_step() {
   check_jellies();
   check_motes_and_bubbles();
   check_particles();
-  check_voices();
+  check_voice_table();
 }
 
 // ---------------------------------------------------------------------------

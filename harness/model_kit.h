@@ -1,14 +1,15 @@
-// The state-table checks both games' models share: every game here runs the
-// same machine of title, play, pause and end screens (the end screens are
-// the model's own), with the kit's start press, Escape and delays. Included
-// by the model files (harness/*_model.cpp), each of which gives its state
-// numbers.
+// What both games' models share (included by harness/*_model.cpp): the
+// state-table checks, since every game here runs the same machine of title,
+// play, pause and end screens (the end screens are the model's own) with the
+// kit's start press, Escape and delays; the bot's presses on those screens;
+// and the check of the shell's voice table.
 #pragma once
 
 #include <cmath>
 
 #include "harness/harness.h"
 #include "harness/model.h"
+#include "shell/audio.h"
 #include "shell/kit/game_kit.h"
 
 // The states of the machine besides the end screens.
@@ -158,4 +159,25 @@ inline bool bot_pauses_now_and_then(BotCommand* out) {
     return true;
   }
   return false;
+}
+
+// Every voice of the shell's table in order: active 0 or 1, a waveform of
+// the four, finite fields, the phase in [0, 1), a non-negative age.
+inline void check_voice_table() {
+  audio_lock_enter();
+  int bad = -1;
+  for (int i = 0; i < VOICE_COUNT && bad < 0; ++i) {
+    const Voice& v = voice_table[i];
+    if (v.active > 1) bad = i;
+    if (!v.active) continue;
+    if (v.waveform < WAVE_SINE || v.waveform > WAVE_NOISE || !std::isfinite(v.freq_start) ||
+        !std::isfinite(v.freq_end) || !std::isfinite(v.duration) || !std::isfinite(v.age) ||
+        !std::isfinite(v.delay) || !std::isfinite(v.volume) || !std::isfinite(v.attack) ||
+        !std::isfinite(v.noise_state) || !(v.phase >= 0.0f && v.phase <= 1.0f) || v.phase == 1.0f ||
+        v.age < 0.0f) {
+      bad = i;
+    }
+  }
+  audio_lock_leave();
+  if (bad >= 0) harness_fail("voice %d out of order", bad);
 }
