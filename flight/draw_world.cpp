@@ -52,13 +52,6 @@ bool plane_shown() {
          game_state == STATE_OUT_OF_TIME;
 }
 
-// A fraction clamped to [0, 1] as an alpha byte in the top of a colour.
-static Color alpha_bits(float a) {
-  if (a < 0.0f) a = 0.0f;
-  if (a > 1.0f) a = 1.0f;
-  return (Color)(int)(a * 255.0f + 0.5f) << 24;
-}
-
 static WorldVertex world_vertex(Vec3 p, Color c, float u, float v) {
   return WorldVertex{p.x, p.y, p.z, c, u, v};
 }

@@ -16,10 +16,6 @@ static const float PANEL_DELAY = 0.7f;
 static const float PROMPT_DELAY = 1.2f;
 static const float CLOCK_WARNING = 8.0f;
 
-static float clamp01(float v) {
-  return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v);
-}
-
 void split_time(float t, int* minutes, double* seconds) {
   // Rounding to tenths before the split carries 59.96 s into the next
   // minute instead of showing 0:60.0.
@@ -29,8 +25,7 @@ void split_time(float t, int* minutes, double* seconds) {
 }
 
 Color blink_color() {
-  const float k = clamp01(0.6f + 0.4f * std::sin(4.0f * shell_clock));
-  return (Color)(int)(255.0f * k + 0.5f) << 24 | 0xFFF2B0u;
+  return prompt_pulse(0xFFF2B0u);
 }
 
 Color clock_color() {
@@ -119,8 +114,7 @@ void draw_ring_marker() {
                             580.0f / std::fmax(std::fabs(dx), 0.001f));
   const float px = 640.0f + dx * t;
   const float py = 360.0f + dy * t;
-  const float alpha = clamp01(0.7f + 0.3f * std::sin(8.0f * shell_clock));
-  const Color c = (Color)(int)(255.0f * alpha + 0.5f) << 24 | 0xFFD27Fu;
+  const Color c = alpha_bits(0.7f + 0.3f * std::sin(8.0f * shell_clock)) | 0xFFD27Fu;
   const float nx = -dy * 22.0f;
   const float ny = dx * 22.0f;
   draw_triangle(px + 30.0f * dx, py + 30.0f * dy, px - 14.0f * dx + nx, py - 14.0f * dy + ny,

@@ -17,10 +17,6 @@ uint16_t ring_indices[ring_index_count];
 MeshVertex plane_mesh[PLANE_VERTEX_COUNT];
 Cloud clouds[CLOUD_COUNT];
 
-static float clamp01(float x) {
-  return x < 0.0f ? 0.0f : (x > 1.0f ? 1.0f : x);
-}
-
 // The height of grid point (i, j), a neighbour outside the grid standing in
 // for the point itself.
 static float grid_or(int i, int j, int self_i, int self_j) {

@@ -13,76 +13,31 @@ const int MELODY[MELODY_LENGTH] = {67, 71, 74, 79, 78, 74, 71, 74, 66, 69, 74, 7
 const int BASS[BASS_LENGTH] = {43, 47, 38, 40};
 const int FANFARE[FANFARE_LENGTH] = {67, 71, 74, 79, 83, 86};
 
-const CueSpec CUES[CUE_NAME_COUNT] = {
-    {"take-off whoosh",
-     1,
-     {{WAVE_NOISE, 600.0f, 3000.0f, 0.5f, 0.25f, 0.0f, 0.004f}},
-     nullptr,
-     0,
-     0.0f},
-    {"boost whoosh",
-     1,
-     {{WAVE_NOISE, 400.0f, 2400.0f, 0.4f, 0.2f, 0.0f, 0.004f}},
-     nullptr,
-     0,
-     0.0f},
+// clang-format off
+const CueRow CUE_ROWS[] = {
+    // cue        waveform       f_start  f_end    dur    vol    delay  attack  notes    n               spacing
+    {CUE_TAKEOFF, WAVE_NOISE,    600.0f,  3000.0f, 0.5f,  0.25f, 0.0f,  0.004f, nullptr, 0,              0.0f},
+    {CUE_BOOST,   WAVE_NOISE,    400.0f,  2400.0f, 0.4f,  0.2f,  0.0f,  0.004f, nullptr, 0,              0.0f},
     // Root, fifth and octave of the ring's base note.
-    {"ring chime",
-     3,
-     {{WAVE_TRIANGLE, 1.0f, 1.0f, 0.35f, 0.25f, 0.0f, 0.004f},
-      {WAVE_TRIANGLE, 1.5f, 1.5f, 0.4f, 0.2f, 0.08f, 0.004f},
-      {WAVE_SINE, 2.0f, 2.0f, 0.5f, 0.12f, 0.16f, 0.004f}},
-     nullptr,
-     0,
-     0.0f},
+    {CUE_RING,    WAVE_TRIANGLE, 1.0f,    1.0f,    0.35f, 0.25f, 0.0f,  0.004f, nullptr, 0,              0.0f},
+    {CUE_RING,    WAVE_TRIANGLE, 1.5f,    1.5f,    0.4f,  0.2f,  0.08f, 0.004f, nullptr, 0,              0.0f},
+    {CUE_RING,    WAVE_SINE,     2.0f,    2.0f,    0.5f,  0.12f, 0.16f, 0.004f, nullptr, 0,              0.0f},
     // A rising G major arpeggio, one note every 0.1 s.
-    {"finish fanfare",
-     1,
-     {{WAVE_TRIANGLE, 1.0f, 1.0f, 0.7f, 0.2f, 0.0f, 0.01f}},
-     FANFARE,
-     FANFARE_LENGTH,
-     0.1f},
-    {"crash",
-     2,
-     {{WAVE_NOISE, 1500.0f, 120.0f, 0.8f, 0.5f, 0.0f, 0.004f},
-      {WAVE_SINE, 200.0f, 50.0f, 0.6f, 0.4f, 0.0f, 0.004f}},
-     nullptr,
-     0,
-     0.0f},
-    {"time-out",
-     2,
-     {{WAVE_SQUARE, 440.0f, 220.0f, 0.5f, 0.25f, 0.0f, 0.004f},
-      {WAVE_SQUARE, 330.0f, 165.0f, 0.7f, 0.25f, 0.3f, 0.004f}},
-     nullptr,
-     0,
-     0.0f},
+    {CUE_FANFARE, WAVE_TRIANGLE, 1.0f,    1.0f,    0.7f,  0.2f,  0.0f,  0.01f,  FANFARE, FANFARE_LENGTH, 0.1f},
+    {CUE_CRASH,   WAVE_NOISE,    1500.0f, 120.0f,  0.8f,  0.5f,  0.0f,  0.004f, nullptr, 0,              0.0f},
+    {CUE_CRASH,   WAVE_SINE,     200.0f,  50.0f,   0.6f,  0.4f,  0.0f,  0.004f, nullptr, 0,              0.0f},
+    {CUE_TIMEOUT, WAVE_SQUARE,   440.0f,  220.0f,  0.5f,  0.25f, 0.0f,  0.004f, nullptr, 0,              0.0f},
+    {CUE_TIMEOUT, WAVE_SQUARE,   330.0f,  165.0f,  0.7f,  0.25f, 0.3f,  0.004f, nullptr, 0,              0.0f},
 };
-
-float midi_frequency(int note) {
-  return 440.0f * sound_pow(2.0f, (float)(note - 69) / 12.0f);
-}
+// clang-format on
+const int CUE_ROW_COUNT = (int)(sizeof(CUE_ROWS) / sizeof(CUE_ROWS[0]));
 
 float ring_chime_pitch(int ring_index) {
   return 440.0f * sound_pow(2.0f, (float)(2 * (ring_index % 8) + 3) / 12.0f);
 }
 
-static void play_tones(const CueSpec& cue, float pitch, float extra_delay) {
-  for (int t = 0; t < cue.tone_count; t++) {
-    const ToneSpec& tone = cue.tones[t];
-    play_tone(tone.waveform, tone.freq_start * pitch, tone.freq_end * pitch, tone.duration,
-              tone.volume, tone.delay + extra_delay, tone.attack);
-  }
-}
-
 void play_cue(int cue, float pitch) {
-  const CueSpec& c = CUES[cue];
-  if (c.notes == nullptr) {
-    play_tones(c, pitch, 0.0f);
-    return;
-  }
-  for (int i = 0; i < c.note_count; i++) {
-    play_tones(c, midi_frequency(c.notes[i]), c.note_spacing * (float)i);
-  }
+  play_cue_rows(CUE_ROWS, CUE_ROW_COUNT, cue, pitch);
 }
 
 static float frac(float x) {
@@ -115,7 +70,7 @@ void flight_music(float* mix, int count) {
       if (t >= m.next_note_time) {
         int note = MELODY[m.note_index % MELODY_LENGTH];
         m.note_index++;
-        m.note_freq = midi_frequency(note);
+        m.note_freq = note_frequency(note);
         m.next_note_time = t + NOTE_INTERVAL;
         m.lead_time = SAMPLE_STEP;
       } else if (m.lead_time < 1.2f) {
@@ -142,7 +97,7 @@ void flight_music(float* mix, int count) {
       const int note = BASS[(m.note_index / 4) % BASS_LENGTH];
       if (note != bass_note) {
         bass_note = note;
-        bass_freq = midi_frequency(note);
+        bass_freq = note_frequency(note);
       }
       m.bass_phase = frac(m.bass_phase + bass_freq / (float)SAMPLE_RATE);
       float swell = 0.6f + 0.4f * e[1];

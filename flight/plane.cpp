@@ -11,10 +11,6 @@ Vec3 trail_points[TRAIL_LENGTH];
 int32_t trail_count;
 float trail_timer;
 
-static bool held(int a, int b) {
-  return input.key_down[a] || input.key_down[b];
-}
-
 static bool boost_held() {
   return input.key_down[VK_SPACE] || input.key_down[KEY_X] || input.key_down[KEY_K];
 }
@@ -31,10 +27,10 @@ bool plane_step(float dt) {
   // Key direction, scaled to unit length when not zero.
   float h = 0.0f;
   float v = 0.0f;
-  if (held(KEY_A, VK_LEFT)) h -= 1.0f;
-  if (held(KEY_D, VK_RIGHT)) h += 1.0f;
-  if (held(KEY_W, VK_UP)) v -= 1.0f;
-  if (held(KEY_S, VK_DOWN)) v += 1.0f;
+  if (key_held(KEY_A, VK_LEFT)) h -= 1.0f;
+  if (key_held(KEY_D, VK_RIGHT)) h += 1.0f;
+  if (key_held(KEY_W, VK_UP)) v -= 1.0f;
+  if (key_held(KEY_S, VK_DOWN)) v += 1.0f;
   if (h != 0.0f || v != 0.0f) {
     float len = std::sqrt(h * h + v * v);
     h /= len;

@@ -1,8 +1,8 @@
 // The rule book of the flight game: the six states, the round clock with its
 // bonus per ring, the three ways a round ends, the best time, and the two
 // hooks the shell calls.
-#include "flight/world.h"
 #include "flight/presentation.h"
+#include "flight/world.h"
 #include "shell/audio.h"
 
 int32_t game_state = STATE_TITLE;
@@ -13,10 +13,6 @@ float best_time;
 int32_t next_ring;
 std::atomic<float> music_level{1.0f};
 std::atomic<float> wind_level{0.3f};
-
-bool start_pressed() {
-  return input.key_pressed[VK_RETURN] || input.key_pressed[VK_SPACE] || input.pointer_pressed;
-}
 
 static void set_music(float level) {
   music_level.store(level, std::memory_order_relaxed);
@@ -114,14 +110,14 @@ void game_update(float dt) {
     case STATE_TITLE:
       camera_title();
       set_wind(0.25f);
-      if (start_pressed() && state_time > TITLE_START_DELAY) {
+      if (title_start_due(state_time)) {
         start_round();
         play_cue(CUE_TAKEOFF, 1.0f);
       }
       break;
     case STATE_PAUSED:
       // Only a resume; the plane, the clock and the camera stay frozen.
-      if (input.key_pressed[VK_ESCAPE] || start_pressed()) game_state = STATE_FLYING;
+      if (resume_pressed()) game_state = STATE_FLYING;
       break;
     case STATE_WON:
     case STATE_CRASHED:
@@ -129,10 +125,10 @@ void game_update(float dt) {
       set_wind(0.15f);
       camera_end(dt);
       // A restart plays no take-off whoosh; there is no way back to the title.
-      if (state_time > END_RESTART_DELAY && start_pressed()) start_round();
+      if (end_restart_due(state_time)) start_round();
       break;
     case STATE_FLYING:
-      if (input.key_pressed[VK_ESCAPE]) {
+      if (pause_pressed()) {
         game_state = STATE_PAUSED;
         break;
       }

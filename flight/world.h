@@ -15,6 +15,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "shell/kit/game_kit.h"
 #include "shell/render3d.h"
 #include "shell/shell.h"
 
@@ -41,9 +42,7 @@ const int RING_COUNT = 20;
 const float START_TIME = 28.0f;
 const float RING_BONUS_EARLY = 6.5f;  // rings 0 to 9
 const float RING_BONUS_LATE = 5.5f;   // rings 10 to 19
-const float TITLE_START_DELAY = 0.3f;
-const float END_RESTART_DELAY = 1.2f;
-const float RING_FLASH_FADE = 1.5f;  // per second
+const float RING_FLASH_FADE = 1.5f;   // per second
 
 extern int32_t game_state;  // GameState
 extern float state_time;    // seconds in the current state (pause keeps counting)
@@ -56,9 +55,6 @@ extern int32_t next_ring;   // index of the next ring, 0..20
 extern std::atomic<float> music_level;  // melody and bass play above 0.5
 extern std::atomic<float> wind_level;   // loudness of the wind
 static_assert(sizeof(std::atomic<float>) == 4, "the shared levels are 32-bit values");
-
-// A start press: Enter, Space or a tap since the last step.
-bool start_pressed();
 
 // ---------------------------------------------------------------------------
 // The paper plane.
@@ -226,28 +222,9 @@ extern const int BASS[BASS_LENGTH];
 extern const int FANFARE[FANFARE_LENGTH];
 const double NOTE_INTERVAL = 0.3;
 
-float midi_frequency(int note);
 // The music callback: wind, melody and bass added into mix.
 void flight_music(float* mix, int count);
 
-// One tone of a cue; frequencies are multiplied by the pitch the cue is
-// fired with.
-struct ToneSpec {
-  int waveform;
-  float freq_start, freq_end;
-  float duration, volume, delay, attack;
-};
-const int CUE_MAX_TONES = 3;
-struct CueSpec {
-  const char* name;
-  int tone_count;
-  ToneSpec tones[CUE_MAX_TONES];
-  // An arpeggio: when set, the tones sound once per note, pitched to the
-  // note and each note `note_spacing` seconds after the one before.
-  const int* notes;
-  int note_count;
-  float note_spacing;
-};
 enum CueName {
   CUE_TAKEOFF = 0,
   CUE_BOOST = 1,
@@ -257,7 +234,10 @@ enum CueName {
   CUE_TIMEOUT = 5,
   CUE_NAME_COUNT = 6,
 };
-extern const CueSpec CUES[CUE_NAME_COUNT];
+// The cues' rows (see CueRow): the ring chime in multiples of the ring's
+// pitch, the finish fanfare on FANFARE.
+extern const CueRow CUE_ROWS[];
+extern const int CUE_ROW_COUNT;
 
 void play_cue(int cue, float pitch);
 // The base note of ring k's chime: a whole tone higher per ring from C5,

@@ -9,6 +9,7 @@
 #include "flight/presentation.h"
 #include "flight/world.h"
 #include "harness/model.h"
+#include "harness/model_kit.h"
 #include "shell/audio.h"
 #include "shell/platform/headless/headless.h"
 #include "shell/renderer.h"
@@ -72,8 +73,8 @@ static void take(FlightWorld& w) {
 
 static FlightWorld before_step;
 static FlightWorld before_frame;
-static bool step_start_press;
-static bool step_escape_press;
+static StepPresses step_presses;
+static const StateIds STATE_IDS = {STATE_TITLE, STATE_FLYING, STATE_PAUSED};
 
 // The course as game_init laid it: the same in every round.
 static Ring course[RING_COUNT];
@@ -87,9 +88,7 @@ static int32_t most_rings;
 static float fastest_win;
 
 // The pilot's view of the state (see model_bot).
-static int32_t bot_state = -1;
-static double bot_state_since = 0.0;
-static double bot_press_delay = 0.0;
+static BotScreens bot_screens = {-1, 0.0, 0.0};
 
 static bool finite(float v) {
   return std::isfinite(v);
@@ -117,7 +116,7 @@ void model_program_start() {
   best_time = 0.0f;
   music_level.store(1.0f, std::memory_order_relaxed);
   wind_level.store(0.3f, std::memory_order_relaxed);
-  bot_state = -1;
+  bot_screens.state = -1;
 }
 
 void model_after_init() {
@@ -138,8 +137,7 @@ void model_after_init() {
 
 void model_before_step() {
   take(before_step);
-  step_start_press = start_pressed();
-  step_escape_press = input.key_pressed[VK_ESCAPE] != 0;
+  step_presses = read_step_presses();
 }
 
 // ---------------------------------------------------------------------------
@@ -234,24 +232,6 @@ static void check_trail_and_camera() {
   }
 }
 
-static void check_voices() {
-  audio_lock_enter();
-  int bad = -1;
-  for (int i = 0; i < VOICE_COUNT && bad < 0; ++i) {
-    const Voice& v = voice_table[i];
-    if (v.active > 1) bad = i;
-    if (!v.active) continue;
-    if (v.waveform < WAVE_SINE || v.waveform > WAVE_NOISE || !finite(v.freq_start) ||
-        !finite(v.freq_end) || !finite(v.duration) || !finite(v.age) || !finite(v.delay) ||
-        !finite(v.volume) || !finite(v.attack) || !finite(v.noise_state) ||
-        !between(v.phase, 0.0f, 1.0f) || v.phase == 1.0f || v.age < 0.0f) {
-      bad = i;
-    }
-  }
-  audio_lock_leave();
-  if (bad >= 0) harness_fail("voice %d out of order", bad);
-}
-
 // ---------------------------------------------------------------------------
 // The rules of the step.
 
@@ -260,55 +240,14 @@ static void check_step() {
   const int s0 = b.game_state;
   const int s1 = game_state;
   const float dt = FIXED_STEP;
-  // The time in a state counts whole steps: one more step than before, as
-  // steps / 60 exactly.
-  const float st = (float)((double)(std::lround((double)b.state_time * 60.0) + 1) / 60.0);
-  if (s1 < STATE_TITLE || s1 > STATE_OUT_OF_TIME) {
-    harness_fail("game_state %d", s1);
-    return;
-  }
-  const bool start = (s0 == STATE_TITLE || model_is_end_state(s0)) && s1 == STATE_FLYING;
-  const bool pause = s0 == STATE_FLYING && s1 == STATE_PAUSED;
-  const bool resume = s0 == STATE_PAUSED && s1 == STATE_FLYING;
-  const bool end = s0 == STATE_FLYING && model_is_end_state(s1);
+  const StateMove move =
+      check_state_table(STATE_IDS, s0, s1, b.state_time, state_time, step_presses);
+  if (!move.valid) return;
+  const bool start = move.start;
+  const bool pause = move.pause;
+  const bool end = move.end;
   // The plane moved in this step: flying, and not paused by it.
   const bool flew = s0 == STATE_FLYING && s1 != STATE_PAUSED;
-
-  if (s0 == s1) {
-    if (state_time != st) {
-      harness_fail("state_time went from %g to %g in %s", (double)b.state_time, (double)state_time,
-                   name(s1));
-    }
-    if (s0 == STATE_TITLE && step_start_press && st > TITLE_START_DELAY) {
-      harness_fail("a start press on the title after %g s did not start a round", (double)st);
-    }
-    if (s0 == STATE_FLYING && step_escape_press) harness_fail("Escape did not pause the round");
-    if (s0 == STATE_PAUSED && (step_escape_press || step_start_press)) {
-      harness_fail("a press did not resume the paused round");
-    }
-    if (model_is_end_state(s0) && step_start_press && st > END_RESTART_DELAY) {
-      harness_fail("a start press %g s into %s did not restart", (double)st, name(s0));
-    }
-  } else {
-    if (!start && !pause && !resume && !end) {
-      harness_fail("%s -> %s is not a transition of the state table", name(s0), name(s1));
-      return;
-    }
-    if (start && !step_start_press) harness_fail("%s -> FLYING without a start press", name(s0));
-    if (s0 == STATE_TITLE && start && !(st > TITLE_START_DELAY)) {
-      harness_fail("the title started a round %g s in", (double)st);
-    }
-    if (model_is_end_state(s0) && !(st > END_RESTART_DELAY)) {
-      harness_fail("%s restarted %g s in", name(s0), (double)st);
-    }
-    if (pause && !step_escape_press) harness_fail("FLYING -> PAUSED without Escape");
-    if (resume && !step_escape_press && !step_start_press) {
-      harness_fail("PAUSED -> FLYING without Escape or a start press");
-    }
-    if ((pause || resume) ? state_time != st : state_time != 0.0f) {
-      harness_fail("state_time %g after %s -> %s", (double)state_time, name(s0), name(s1));
-    }
-  }
 
   if (start) {
     rounds_started++;
@@ -409,7 +348,7 @@ void model_after_step() {
   check_course();
   check_particles();
   check_trail_and_camera();
-  check_voices();
+  check_voice_table();
   // The island never changes after start-up.
   if (harness.steps % 3600 == 0 && sum_heightmap() != heightmap_sum) {
     harness_fail("the heightmap changed");
@@ -493,13 +432,6 @@ void model_after_run() {
 static bool bot_uses_pointer = false;
 static float bot_skill = 1.0f;  // gain on the heading error; a poor pilot crashes more
 
-static void choose_press_delay() {
-  const double base = game_state == STATE_TITLE    ? (double)TITLE_START_DELAY
-                      : game_state == STATE_PAUSED ? 0.2
-                                                   : (double)END_RESTART_DELAY;
-  bot_press_delay = base + 3.0 * harness_rand01();
-}
-
 static float wrap_angle(float a) {
   while (a > FLIGHT_PI) a -= FLIGHT_TWO_PI;
   while (a < -FLIGHT_PI) a += FLIGHT_TWO_PI;
@@ -511,36 +443,15 @@ static float clampf(float v, float lo, float hi) {
 }
 
 void model_bot(BotCommand* out) {
-  if (game_state != bot_state) {
-    if (game_state == STATE_FLYING && bot_state != STATE_PAUSED) {
+  if (game_state != bot_screens.state) {
+    if (game_state == STATE_FLYING && bot_screens.state != STATE_PAUSED) {
       bot_uses_pointer = harness_rand01() < 0.5;
       bot_skill = (float)(0.6 + 1.4 * harness_rand01());
     }
-    bot_state = game_state;
-    bot_state_since = harness_time();
-    choose_press_delay();
+    bot_enter_state(&bot_screens, STATE_IDS, game_state);
   }
-  if (game_state != STATE_FLYING) {
-    if (harness_time() - bot_state_since > bot_press_delay) {
-      const int how = (int)(harness_rand01() * 3.0);
-      if (how == 0) {
-        out->tap = VK_RETURN;
-      } else if (how == 1) {
-        out->tap = VK_SPACE;
-      } else {
-        out->tap_pointer = true;
-        out->x = 640.0f;
-        out->y = 420.0f;
-      }
-      bot_state_since = harness_time();
-      choose_press_delay();
-    }
-    return;
-  }
-  if (harness_rand01() < 0.0004) {
-    out->tap = VK_ESCAPE;
-    return;
-  }
+  if (bot_press_on_screens(&bot_screens, STATE_IDS, game_state, 640.0f, 420.0f, out)) return;
+  if (bot_pauses_now_and_then(out)) return;
 
   const Vec3 p = plane.pos;
   const Ring& r = rings[next_ring < RING_COUNT ? next_ring : RING_COUNT - 1];

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "harness/model.h"
+#include "harness/model_kit.h"
 #include "reef/presentation.h"
 #include "reef/world.h"
 #include "shell/audio.h"
@@ -77,8 +78,8 @@ static void take(ReefWorld& w) {
 
 static ReefWorld before_step;
 static ReefWorld before_frame;
-static bool step_start_press;
-static bool step_escape_press;
+static StepPresses step_presses;
+static const StateIds STATE_IDS = {STATE_TITLE, STATE_PLAYING, STATE_PAUSED};
 
 // What the run has seen, for the report.
 static long long rounds_started;
@@ -89,9 +90,7 @@ static float largest_size;
 static int32_t best_round_score;
 
 // The player's view of the state (see model_bot).
-static int32_t bot_state = -1;
-static double bot_state_since = 0.0;
-static double bot_press_delay = 0.0;
+static BotScreens bot_screens = {-1, 0.0, 0.0};
 
 static bool finite(float v) {
   return std::isfinite(v);
@@ -114,7 +113,7 @@ void model_program_start() {
   best_score = 0;
   glow.store(0.3f, std::memory_order_relaxed);
   music_mood.store(MOOD_NORMAL, std::memory_order_relaxed);
-  bot_state = -1;
+  bot_screens.state = -1;
 }
 
 void model_after_init() {
@@ -130,8 +129,7 @@ void model_after_init() {
 
 void model_before_step() {
   take(before_step);
-  step_start_press = start_pressed();
-  step_escape_press = input.key_pressed[VK_ESCAPE] != 0;
+  step_presses = read_step_presses();
 }
 
 // ---------------------------------------------------------------------------
@@ -296,24 +294,6 @@ static void check_particles() {
   }
 }
 
-static void check_voices() {
-  audio_lock_enter();
-  int bad = -1;
-  for (int i = 0; i < VOICE_COUNT && bad < 0; ++i) {
-    const Voice& v = voice_table[i];
-    if (v.active > 1) bad = i;
-    if (!v.active) continue;
-    if (v.waveform < WAVE_SINE || v.waveform > WAVE_NOISE || !finite(v.freq_start) ||
-        !finite(v.freq_end) || !finite(v.duration) || !finite(v.age) || !finite(v.delay) ||
-        !finite(v.volume) || !finite(v.attack) || !finite(v.noise_state) ||
-        !between(v.phase, 0.0f, 1.0f) || v.phase == 1.0f || v.age < 0.0f) {
-      bad = i;
-    }
-  }
-  audio_lock_leave();
-  if (bad >= 0) harness_fail("voice %d out of order", bad);
-}
-
 // ---------------------------------------------------------------------------
 // The rules of the step.
 
@@ -330,58 +310,11 @@ static bool world_frozen(const ReefWorld& b) {
 
 static void check_transition() {
   const ReefWorld& b = before_step;
-  const int s0 = b.game_state;
+  const StateMove move = check_state_table(STATE_IDS, b.game_state, game_state, b.state_time,
+                                           state_time, step_presses);
+  if (!move.valid || b.game_state == game_state) return;
   const int s1 = game_state;
-  // The time in a state counts whole steps: one more step than before, as
-  // steps / 60 exactly.
-  const float st = (float)((double)(std::lround((double)b.state_time * 60.0) + 1) / 60.0);
-  if (s1 < STATE_TITLE || s1 > STATE_SWALLOWED) {
-    harness_fail("game_state %d", s1);
-    return;
-  }
-  if (s0 == s1) {
-    if (state_time != st) {
-      harness_fail("state_time went from %g to %g in %s", (double)b.state_time, (double)state_time,
-                   name(s1));
-    }
-    // Presses the state must have answered.
-    if (s0 == STATE_TITLE && step_start_press && st > TITLE_START_DELAY) {
-      harness_fail("a start press on the title after %g s did not start a round", (double)st);
-    }
-    if (s0 == STATE_PLAYING && step_escape_press) harness_fail("Escape did not pause the round");
-    if (s0 == STATE_PAUSED && (step_escape_press || step_start_press)) {
-      harness_fail("a press did not resume the paused round");
-    }
-    if (model_is_end_state(s0) && step_start_press && st > END_RESTART_DELAY) {
-      harness_fail("a start press %g s into %s did not restart", (double)st, name(s0));
-    }
-    return;
-  }
-
-  const bool start = (s0 == STATE_TITLE || model_is_end_state(s0)) && s1 == STATE_PLAYING;
-  const bool pause = s0 == STATE_PLAYING && s1 == STATE_PAUSED;
-  const bool resume = s0 == STATE_PAUSED && s1 == STATE_PLAYING;
-  const bool end = s0 == STATE_PLAYING && model_is_end_state(s1);
-  if (!start && !pause && !resume && !end) {
-    harness_fail("%s -> %s is not a transition of the state table", name(s0), name(s1));
-    return;
-  }
-  if (start && !step_start_press) harness_fail("%s -> PLAYING without a start press", name(s0));
-  if (s0 == STATE_TITLE && start && !(st > TITLE_START_DELAY)) {
-    harness_fail("the title started a round %g s in", (double)st);
-  }
-  if (model_is_end_state(s0) && !(st > END_RESTART_DELAY)) {
-    harness_fail("%s restarted %g s in", name(s0), (double)st);
-  }
-  if (pause && !step_escape_press) harness_fail("PLAYING -> PAUSED without Escape");
-  if (resume && !step_escape_press && !step_start_press) {
-    harness_fail("PAUSED -> PLAYING without Escape or a start press");
-  }
-  // state_time restarts on every transition but pause and resume.
-  if ((pause || resume) ? state_time != st : state_time != 0.0f) {
-    harness_fail("state_time %g after %s -> %s", (double)state_time, name(s0), name(s1));
-  }
-  if (start) {
+  if (move.start) {
     rounds_started++;
     if (score != 0 || fish_eaten != 0 || level != 0 || combo != 0 || play_time != 0.0f ||
         player.size != START_SIZE || player.x != 640.0f || player.y != 360.0f ||
@@ -496,7 +429,7 @@ void model_after_step() {
   check_jellies();
   check_motes_and_bubbles();
   check_particles();
-  check_voices();
+  check_voice_table();
 }
 
 // ---------------------------------------------------------------------------
@@ -598,41 +531,10 @@ void model_after_run() {
 // food worth the most for its distance it gets. It takes the heading that
 // keeps clear and eats best, and dashes when even that one passes close.
 
-static void choose_press_delay() {
-  const double base = game_state == STATE_TITLE    ? (double)TITLE_START_DELAY
-                      : game_state == STATE_PAUSED ? 0.2
-                                                   : (double)END_RESTART_DELAY;
-  bot_press_delay = base + 3.0 * harness_rand01();
-}
-
 void model_bot(BotCommand* out) {
-  if (game_state != bot_state) {
-    bot_state = game_state;
-    bot_state_since = harness_time();
-    choose_press_delay();
-  }
-  if (game_state != STATE_PLAYING) {
-    if (harness_time() - bot_state_since > bot_press_delay) {
-      // Enter, Space or a tap, whichever comes up.
-      const int how = (int)(harness_rand01() * 3.0);
-      if (how == 0) {
-        out->tap = VK_RETURN;
-      } else if (how == 1) {
-        out->tap = VK_SPACE;
-      } else {
-        out->tap_pointer = true;
-        out->x = 640.0f;
-        out->y = 360.0f;
-      }
-      bot_state_since = harness_time();
-      choose_press_delay();
-    }
-    return;
-  }
-  if (harness_rand01() < 0.0004) {
-    out->tap = VK_ESCAPE;  // a pause now and then
-    return;
-  }
+  if (game_state != bot_screens.state) bot_enter_state(&bot_screens, STATE_IDS, game_state);
+  if (bot_press_on_screens(&bot_screens, STATE_IDS, game_state, 640.0f, 360.0f, out)) return;
+  if (bot_pauses_now_and_then(out)) return;
 
   const float px = player.x, py = player.y, ps = player.size;
   // The food worth the most for its distance.

@@ -22,14 +22,6 @@ static const float JELLY_EYE_WIDTH = 0.21157025f;  // a disc of radius 0.1 S
 static const int TENTACLE_COUNT = 5;
 static const int TENTACLE_BLOBS = 9;
 
-static float clamp01(float a) {
-  return std::min(1.0f, std::max(0.0f, a));
-}
-
-uint32_t alpha_byte(float a) {
-  return (uint32_t)(int)(clamp01(a) * 255.0f + 0.5f);
-}
-
 float growth_fraction(float size) {
   return clamp01((size - START_SIZE) / GLOW_SPAN);
 }

@@ -47,10 +47,6 @@ void emit_burst(int burst, float x, float y, float hue) {
   spawn_burst(x, y, b.count, b.speed, b.size, c, b.life);
 }
 
-static float clamp01(float v) {
-  return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v);
-}
-
 Color hsv_color(float h, float s) {
   float f = h - std::floor(h);
   int i = (int)(6.0f * f);

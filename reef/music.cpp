@@ -37,10 +37,6 @@ static const double TWO_PI_D = 6.283185307179586;
 static const double SAMPLE_DT = 1.0 / 22050.0;
 static const double LEAD_LENGTH = 1.6;
 
-float note_frequency(int32_t note) {
-  return 440.0f * sound_pow(2.0f, (float)(note - 69) / 12.0f);
-}
-
 // The pad sounds one octave below the note: 440 x 2^((n - 81) / 12) Hz,
 // worked out once for the four chords.
 struct PadFrequencies {
@@ -174,35 +170,27 @@ void reef_music(float* mix, int count) {
 // Cues. All delays 0 and attacks 0.004 s unless the line says otherwise.
 
 // clang-format off
-const CueVoice CUE_VOICES[] = {
-    // cue              waveform       note  f_start f_end  dur    vol    delay  attack rep step
-    {CUE_ROUND_START,   WAVE_SINE,     -1,   300.0f, 900.0f, 0.35f, 0.3f,  0.0f,  0.004f, 1, 0.0f},
-    {CUE_ROUND_START,   WAVE_TRIANGLE, -1,   600.0f, 1200.0f, 0.3f, 0.15f, 0.08f, 0.004f, 1, 0.0f},
-    {CUE_MOTE,          WAVE_SINE,     -1,   1300.0f, 1900.0f, 0.05f, 0.12f, 0.0f, 0.004f, 1, 0.0f},
+const CueRow CUE_ROWS[] = {
+    // cue              waveform       f_start  f_end    dur    vol    delay  attack  notes               n  spacing
+    {CUE_ROUND_START,   WAVE_SINE,     300.0f,  900.0f,  0.35f, 0.3f,  0.0f,  0.004f, nullptr,            0, 0.0f},
+    {CUE_ROUND_START,   WAVE_TRIANGLE, 600.0f,  1200.0f, 0.3f,  0.15f, 0.08f, 0.004f, nullptr,            0, 0.0f},
+    {CUE_MOTE,          WAVE_SINE,     1300.0f, 1900.0f, 0.05f, 0.12f, 0.0f,  0.004f, nullptr,            0, 0.0f},
     // The eat cue's frequencies are multiples of its base pitch.
-    {CUE_EAT,           WAVE_SINE,     -1,   1.0f,   1.9f,   0.13f, 0.32f, 0.0f,  0.004f, 1, 0.0f},
-    {CUE_EAT,           WAVE_TRIANGLE, -1,   1.5f,   2.5f,   0.09f, 0.12f, 0.03f, 0.004f, 1, 0.0f},
-    {CUE_DASH,          WAVE_NOISE,    -1,   3000.0f, 400.0f, 0.32f, 0.35f, 0.0f, 0.004f, 1, 0.0f},
-    {CUE_STING,         WAVE_SQUARE,   -1,   330.0f, 110.0f, 0.4f,  0.28f, 0.0f,  0.004f, 1, 0.0f},
-    {CUE_STING,         WAVE_NOISE,    -1,   5000.0f, 2000.0f, 0.2f, 0.2f, 0.0f,  0.004f, 1, 0.0f},
-    {CUE_SWALLOWED,     WAVE_NOISE,    -1,   1800.0f, 120.0f, 0.9f, 0.5f,  0.0f,  0.004f, 1, 0.0f},
-    {CUE_SWALLOWED,     WAVE_SINE,     -1,   420.0f, 55.0f,  1.1f,  0.4f,  0.0f,  0.004f, 1, 0.0f},
+    {CUE_EAT,           WAVE_SINE,     1.0f,    1.9f,    0.13f, 0.32f, 0.0f,  0.004f, nullptr,            0, 0.0f},
+    {CUE_EAT,           WAVE_TRIANGLE, 1.5f,    2.5f,    0.09f, 0.12f, 0.03f, 0.004f, nullptr,            0, 0.0f},
+    {CUE_DASH,          WAVE_NOISE,    3000.0f, 400.0f,  0.32f, 0.35f, 0.0f,  0.004f, nullptr,            0, 0.0f},
+    {CUE_STING,         WAVE_SQUARE,   330.0f,  110.0f,  0.4f,  0.28f, 0.0f,  0.004f, nullptr,            0, 0.0f},
+    {CUE_STING,         WAVE_NOISE,    5000.0f, 2000.0f, 0.2f,  0.2f,  0.0f,  0.004f, nullptr,            0, 0.0f},
+    {CUE_SWALLOWED,     WAVE_NOISE,    1800.0f, 120.0f,  0.9f,  0.5f,  0.0f,  0.004f, nullptr,            0, 0.0f},
+    {CUE_SWALLOWED,     WAVE_SINE,     420.0f,  55.0f,   1.1f,  0.4f,  0.0f,  0.004f, nullptr,            0, 0.0f},
     // The level-up arpeggio and the win fanfare, the latter doubled an octave lower.
-    {CUE_LEVEL_UP,      WAVE_TRIANGLE, 0,    1.0f,   1.0f,   0.35f, 0.2f,  0.0f,  0.01f,  4, 0.07f},
-    {CUE_WIN_FANFARE,   WAVE_TRIANGLE, 4,    1.0f,   1.0f,   0.6f,  0.22f, 0.0f,  0.01f,  7, 0.11f},
-    {CUE_WIN_FANFARE,   WAVE_SINE,     4,    0.5f,   0.5f,   0.9f,  0.12f, 0.0f,  0.02f,  7, 0.11f},
+    {CUE_LEVEL_UP,      WAVE_TRIANGLE, 1.0f,    1.0f,    0.35f, 0.2f,  0.0f,  0.01f,  FANFARE_NOTES,      4, 0.07f},
+    {CUE_WIN_FANFARE,   WAVE_TRIANGLE, 1.0f,    1.0f,    0.6f,  0.22f, 0.0f,  0.01f,  FANFARE_NOTES + 4,  7, 0.11f},
+    {CUE_WIN_FANFARE,   WAVE_SINE,     0.5f,    0.5f,    0.9f,  0.12f, 0.0f,  0.02f,  FANFARE_NOTES + 4,  7, 0.11f},
 };
 // clang-format on
-const int CUE_VOICE_ROWS = (int)(sizeof(CUE_VOICES) / sizeof(CUE_VOICES[0]));
+const int CUE_ROW_COUNT = (int)(sizeof(CUE_ROWS) / sizeof(CUE_ROWS[0]));
 
 void play_cue(int cue, float pitch) {
-  for (int r = 0; r < CUE_VOICE_ROWS; r++) {
-    const CueVoice& v = CUE_VOICES[r];
-    if (v.cue != cue) continue;
-    for (int i = 0; i < v.repeats; i++) {
-      float base = v.note >= 0 ? note_frequency(FANFARE_NOTES[v.note + i]) : pitch;
-      play_tone(v.waveform, base * v.freq_start, base * v.freq_end, v.duration, v.volume,
-                v.delay + v.delay_step * (float)i, v.attack);
-    }
-  }
+  play_cue_rows(CUE_ROWS, CUE_ROW_COUNT, cue, pitch);
 }

@@ -23,10 +23,6 @@ float run_down(float t, float dt) {
   return timer_run_out(left) ? 0.0f : left;
 }
 
-static bool held(int a, int b) {
-  return input.key_down[a] || input.key_down[b];
-}
-
 static bool dash_pressed() {
   return input.key_pressed[VK_SPACE] || input.key_pressed['X'] || input.key_pressed['K'] ||
          input.key_pressed[VK_SHIFT];
@@ -38,10 +34,10 @@ void update_player(float dt) {
   // 1. Key direction; opposite keys cancel, diagonals have length 1.
   float ix = 0.0f;
   float iy = 0.0f;
-  if (held(VK_LEFT, 'A')) ix -= 1.0f;
-  if (held(VK_RIGHT, 'D')) ix += 1.0f;
-  if (held(VK_UP, 'W')) iy -= 1.0f;
-  if (held(VK_DOWN, 'S')) iy += 1.0f;
+  if (key_held(VK_LEFT, 'A')) ix -= 1.0f;
+  if (key_held(VK_RIGHT, 'D')) ix += 1.0f;
+  if (key_held(VK_UP, 'W')) iy -= 1.0f;
+  if (key_held(VK_DOWN, 'S')) iy += 1.0f;
   float dirx = 0.0f;
   float diry = 0.0f;
   float len2 = ix * ix + iy * iy;

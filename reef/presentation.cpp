@@ -39,7 +39,7 @@ void update_shake_offsets() {
 }
 
 Color prompt_pulse_color() {
-  return (alpha_byte(0.6f + 0.4f * std::sin(4.0f * shell_clock)) << 24) | WARM_WHITE_RGB;
+  return prompt_pulse(WARM_WHITE_RGB);
 }
 
 void draw_title_screen() {

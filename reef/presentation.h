@@ -51,9 +51,6 @@ FishLook fish_look(const Fish& f, bool threat_colours);
 // channels are scaled by v before they become bytes. v = 1 gives hsv_color.
 Color hsv_color_value(float h, float s, float v);
 
-// (int)(clamp(a, 0, 1) x 255 + 0.5): a fraction as a colour byte.
-uint32_t alpha_byte(float a);
-
 // clamp((size - 14) / 48, 0, 1): how far the player's fish has grown; the
 // GLOW meter, the aura and the swallowed panel's percentage.
 float growth_fraction(float size);

@@ -86,10 +86,6 @@ void start_round() {
   play_cue(CUE_ROUND_START);
 }
 
-bool start_pressed() {
-  return input.key_pressed[VK_RETURN] || input.key_pressed[VK_SPACE] || input.pointer_pressed;
-}
-
 void score_fish(float fs) {
   combo = combo_timer > 0.0f ? combo + 1 : 1;
   fish_eaten += 1;
@@ -131,7 +127,7 @@ void win_round() {
 }
 
 static void update_playing(float dt) {
-  if (input.key_pressed[VK_ESCAPE]) {
+  if (pause_pressed()) {
     game_state = STATE_PAUSED;
     return;
   }
@@ -185,7 +181,7 @@ static void update_end_screen(float dt) {
       emit_burst(BURST_WON_SPARKLE, x, y, hue);
     }
   }
-  if (state_time > END_RESTART_DELAY && start_pressed()) start_round();
+  if (end_restart_due(state_time)) start_round();
 }
 
 void game_update(float dt) {
@@ -197,10 +193,10 @@ void game_update(float dt) {
     case STATE_TITLE:
       update_world(dt, false);
       if (count_fish() <= 9) spawn_fish();
-      if (start_pressed() && state_time > TITLE_START_DELAY) start_round();
+      if (title_start_due(state_time)) start_round();
       break;
     case STATE_PAUSED:
-      if (input.key_pressed[VK_ESCAPE] || start_pressed()) game_state = STATE_PLAYING;
+      if (resume_pressed()) game_state = STATE_PLAYING;
       break;
     case STATE_WON:
     case STATE_SWALLOWED:

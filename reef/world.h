@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "shell/kit/game_kit.h"
 #include "shell/shell.h"
 
 // ---------------------------------------------------------------------------
@@ -32,8 +33,6 @@ const float GLOW_SPAN = 48.0f;  // WIN_SIZE - START_SIZE
 const float LEVEL_STEP = 9.6f;  // units of size per level
 const int32_t LEVEL_CAP = 4;
 const float COMBO_WINDOW = 1.6f;
-const float TITLE_START_DELAY = 0.3f;
-const float END_RESTART_DELAY = 1.2f;
 const float FIRST_JELLY_DELAY = 8.0f;
 // Update steps in a second of game time: the shell's fixed step is 1/60 s.
 const int32_t STEPS_PER_SECOND = 60;
@@ -74,8 +73,6 @@ float run_down(float t, float dt);
 void reset_round();
 // reset_round, then into STATE_PLAYING with the round-start cue.
 void start_round();
-// A start press: Enter, Space, or a click or tap, in this step.
-bool start_pressed();
 // Scores one eaten fish of size fs: combo, fish count and points.
 void score_fish(float fs);
 // Ends the round in STATE_SWALLOWED (burst, cue, shake, best score).
@@ -261,7 +258,6 @@ extern float echo_line[ECHO_LENGTH];
 extern int32_t echo_pos;
 
 // 440 x 2^((n - 69) / 12) Hz.
-float note_frequency(int32_t note);
 // The pad's chord row at music time t and mood.
 int music_chord(double t, int32_t mood);
 // One sample through the echo: returns dry + 0.45 x the delayed sample.
@@ -280,24 +276,9 @@ enum CueName {
   CUE_WIN_FANFARE,
   CUE_COUNT
 };
-// One line of a cue: `repeats` voices, the i-th delayed by delay + i x
-// delay_step. With note < 0 the frequencies are multiples of the cue's pitch
-// (1 for cues of fixed pitch, so they are in Hz); with note >= 0 they are
-// multiples of FANFARE_NOTES[note + i].
-struct CueVoice {
-  int32_t cue;
-  int32_t waveform;
-  int32_t note;
-  float freq_start;
-  float freq_end;
-  float duration;
-  float volume;
-  float delay;
-  float attack;
-  int32_t repeats;
-  float delay_step;
-};
-extern const CueVoice CUE_VOICES[];
-extern const int CUE_VOICE_ROWS;
+// The cues' rows (see CueRow): fixed cues in Hz, the eat cue in multiples of
+// its base pitch, the level-up arpeggio and the win fanfare on FANFARE_NOTES.
+extern const CueRow CUE_ROWS[];
+extern const int CUE_ROW_COUNT;
 // Starts the named cue's voices in order.
 void play_cue(int cue, float pitch = 1.0f);

@@ -2,7 +2,9 @@
 // text layout.
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "shell/font_decode.h"
 #include "tests/test_game.h"
 
 namespace {
@@ -387,6 +389,36 @@ TEST_F(TextTest, ShadowedTextDrawsABlackShadowFirst) {
   draw_text_shadowed(0.0f, 0.0f, 1.0f, 0x80FF0000u, "A", ALIGN_LEFT);
   EXPECT_EQ(vertex_batch[0].color, 0x4D000000u);
   EXPECT_EQ(vertex_batch[6].color, 0x80FF0000u);
+}
+
+// Reading drawn text back (shell/font_decode): what draw_text queued reads
+// as the texts it drew, and every glyph's dots as its character.
+
+TEST_F(TextTest, DrawnTextsReadBackWithTheirSpacesAndEdges) {
+  draw_text(640.0f, 100.0f, 2.0f, 0xFFFFFFFFu, "GO  ON!", ALIGN_CENTER);
+  draw_text(20.0f, 30.0f, 1.0f, 0xFF00FF00u, "12:05", ALIGN_LEFT);
+  draw_text(20.0f + 24.0f * 5.0f, 30.0f, 1.0f, 0xFF0000FFu, "X", ALIGN_LEFT);
+  const std::vector<DrawnText> texts = read_drawn_texts(vertex_batch, batch_count, 0.0f);
+  ASSERT_EQ(texts.size(), 3u);
+  EXPECT_EQ(texts[0].text, "GO  ON!");
+  EXPECT_FLOAT_EQ(texts[0].left, 640.0f - 0.5f * (24.0f * 7.0f - 4.0f) * 2.0f);
+  EXPECT_FLOAT_EQ(texts[0].right, 640.0f + 0.5f * (24.0f * 7.0f - 4.0f) * 2.0f);
+  EXPECT_FLOAT_EQ(texts[0].top, 100.0f);
+  EXPECT_FLOAT_EQ(texts[0].size, 2.0f);
+  EXPECT_EQ(texts[0].first, 0);
+  EXPECT_EQ(texts[1].text, "12:05");
+  EXPECT_EQ(texts[1].color, 0xFF00FF00u);
+  // Another colour right after a text is a text of its own.
+  EXPECT_EQ(texts[2].text, "X");
+  EXPECT_EQ(texts[2].first, 10 * 6);
+}
+
+TEST(Glyphs, EveryGlyphsDotsReadAsItsCharacter) {
+  for (int g = 0; g < GLYPH_COUNT; ++g) {
+    EXPECT_EQ(glyph_character(GLYPHS[g].rows), GLYPHS[g].ch) << "glyph " << g;
+  }
+  const char* const blank[7] = {".....", ".....", ".....", ".....", ".....", ".....", "....#"};
+  EXPECT_EQ(glyph_character(blank), 0);
 }
 
 }  // namespace

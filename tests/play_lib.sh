@@ -30,27 +30,19 @@ fail() {
   exit 1
 }
 
-XVFB_PID=""
+# shellcheck source=tests/lib/display.sh
+source "$(dirname "${BASH_SOURCE[0]}")/lib/display.sh"
 GAME_PID=""
 cleanup() {
   if [ -n "$GAME_PID" ]; then kill -KILL "$GAME_PID" 2>/dev/null; fi
   # Only this run's own Wine prefix is ended.
-  if [ -n "$RUNNER" ] && [ -d "$WORK/prefix" ]; then WINEPREFIX=$WORK/prefix wineserver -k 2>/dev/null; fi
-  if [ -n "$XVFB_PID" ]; then kill -TERM "$XVFB_PID" 2>/dev/null; fi
+  display_stop
   wait 2>/dev/null
 }
 trap cleanup EXIT
 
 # A private X server on a display it picks itself.
-rm -f "$WORK/display"
-Xvfb -displayfd 3 -screen 0 1280x720x24 -nolisten tcp 3>"$WORK/display" 2>"$WORK/xvfb.log" &
-XVFB_PID=$!
-for _ in $(seq 100); do
-  [ -s "$WORK/display" ] && break
-  sleep 0.1
-done
-[ -s "$WORK/display" ] || fail "Xvfb did not start: $(cat "$WORK/xvfb.log")"
-export DISPLAY=":$(head -n 1 "$WORK/display")"
+display_start "$WORK" 1280x720 || fail "$DISPLAY_ERROR"
 
 if [ -n "$RUNNER" ]; then
   # A prefix of its own, so that nothing else running under Wine is touched.

@@ -21,8 +21,7 @@
 //
 // Linux only (fork: each attempt starts from a fresh program); a
 // development tool, not part of the game.
-#include <sys/wait.h>
-#include <unistd.h>
+#include "tools/autopilot.h"
 
 #include <cmath>
 #include <cstdio>
@@ -33,12 +32,8 @@
 
 #include "flight/presentation.h"
 #include "flight/world.h"
-#include "shell/audio.h"
-#include "shell/platform/headless/headless.h"
-#include "tools/autopilot_args.h"
 
 enum Scenario { TITLE, TOWARD_RING, RING_PASSED, PAUSE, CRASHED, OUT_OF_TIME, WON, SCENARIO_COUNT };
-
 
 static const ScenarioInfo SCENARIOS[SCENARIO_COUNT] = {
     {"title", 1,
@@ -77,47 +72,23 @@ static const int MAX_ATTEMPTS = 12;
 // One attempt.
 
 struct Attempt {
-  std::vector<std::string> lines;  // the script so far
   bool pointer_held;
   int last_x, last_y;
-  long long blocks_mixed;
-  int16_t block[BLOCK_SAMPLES];
   float lead;  // how far behind a ring the pilot lines up, at most
 };
 static Attempt run;
 
-static void emit(int step, const char* command) {
-  char line[96];
-  std::snprintf(line, sizeof line, "%d %s", step, command);
-  run.lines.push_back(line);
-}
-
 static void press(int step, uint32_t code, const char* name) {
-  char command[64];
-  std::snprintf(command, sizeof command, "press %s", name);
-  emit(step, command);
-  headless_key_down(code, false, false);
-  headless_key_up(code);
+  autopilot_press(step, code, name);
 }
 
 static void key(int step, uint32_t code, const char* name, bool down) {
-  char command[64];
-  std::snprintf(command, sizeof command, "%s %s", down ? "down" : "up", name);
-  emit(step, command);
-  if (down) {
-    headless_key_down(code, false, false);
-  } else {
-    headless_key_up(code);
-  }
+  autopilot_key(step, code, name, down);
 }
 
 static void pointer_to(int step, int x, int y) {
   if (run.pointer_held && x == run.last_x && y == run.last_y) return;
-  char command[64];
-  std::snprintf(command, sizeof command, "%s %d %d", run.pointer_held ? "pointer" : "pointer_down",
-                x, y);
-  emit(step, command);
-  headless_pointer(run.pointer_held ? POINTER_MOVE : POINTER_DOWN, (float)x, (float)y);
+  autopilot_pointer(step, run.pointer_held ? POINTER_MOVE : POINTER_DOWN, x, y);
   run.pointer_held = true;
   run.last_x = x;
   run.last_y = y;
@@ -125,23 +96,12 @@ static void pointer_to(int step, int x, int y) {
 
 static void release_pointer(int step) {
   if (!run.pointer_held) return;
-  char command[64];
-  std::snprintf(command, sizeof command, "pointer_up %d %d", run.last_x, run.last_y);
-  emit(step, command);
-  headless_pointer(POINTER_UP, (float)run.last_x, (float)run.last_y);
+  autopilot_pointer(step, POINTER_UP, run.last_x, run.last_y);
   run.pointer_held = false;
 }
 
-// One pass as the capture tool makes it.
 static void run_step(int step) {
-  platform_pump_messages();
-  shell_step();
-  const long long due = (long long)(step + 1) * SAMPLE_RATE / (60 * BLOCK_SAMPLES);
-  while (run.blocks_mixed < due) {
-    mix_block(run.block);
-    run.blocks_mixed++;
-  }
-  shell_frame();
+  autopilot_run_step(step);
 }
 
 static float clampf(float x, float lo, float hi) {
@@ -206,25 +166,7 @@ static void fly_course(int step) {
   fly_toward(step, r.x - r.nx * back, r.y - r.ny * back, r.z - r.nz * back);
 }
 
-// The step count that ends a wait of at least `from` steps at a moment
-// when the blinking prompt is at its brightest.
-static int brightest_prompt(int from) {
-  int best = from;
-  for (int n = from; n < from + 90; ++n) {
-    if (std::sin(4.0 * n / 60.0) > std::sin(4.0 * best / 60.0)) best = n;
-  }
-  return best;
-}
-
-enum AttemptResult { REACHED = 0, MISSED = 3, NOT_REACHED = 4, NO_DEVICE = 5 };
-
-// What went wrong in a missed attempt, for the parent's message.
-struct MissReport {
-  int step;
-  char why[80];
-};
-
-static void report_miss(int step, MissReport* out) {
+static void report_miss(int step, AutopilotReport* out) {
   out->step = step;
   const char* what = game_state == STATE_CRASHED       ? "crashed"
                      : game_state == STATE_OUT_OF_TIME ? "out of time"
@@ -237,25 +179,15 @@ static void report_miss(int step, MissReport* out) {
 // Plays one attempt. REACHED with the step count of the scene in
 // report->step; MISSED, with what went wrong, when the round went wrong for
 // the scene (a crash or the clock on the way to another scene).
-static int play(int scenario, uint32_t seed, MissReport* report) {
-  headless_reset();
-  headless.screen_w = headless.client_w = 1280;
-  headless.screen_h = headless.client_h = 720;
-  headless.record = false;
-  headless.keep_history = false;
-  rng_state.store(RNG_INITIAL, std::memory_order_relaxed);
-  rng_seed(seed);
-  platform_window_create(game_caption, 1280, 720);
-  if (!shell_create_device(game_caption)) return NO_DEVICE;
-  build_atlas();
-  audio_lock_init();
-  game_init();
-  shell_frame();
+static int play(int scenario, uint32_t seed, int attempt, AutopilotReport* report) {
+  // Each attempt lines up on the rings from a little nearer.
+  run.lead = 37.0f - 3.0f * (float)attempt;
+  if (!autopilot_start_game(seed, false)) return AUTOPILOT_NO_DEVICE;
 
   if (scenario == TITLE) {
     for (int step = 0; step < TITLE_STEPS; ++step) run_step(step);
     report->step = TITLE_STEPS;
-    return REACHED;
+    return AUTOPILOT_REACHED;
   }
   const int max_steps = 12000;
   int end = -1;
@@ -290,104 +222,53 @@ static int play(int scenario, uint32_t seed, MissReport* report) {
     if (game_state == STATE_CRASHED) {
       if (scenario != CRASHED) {
         report_miss(step, report);
-        return MISSED;
+        return AUTOPILOT_MISSED;
       }
       key(step + 1, VK_DOWN, "DOWN", false);
-      end = brightest_prompt(step + 1 + 80);
+      end = autopilot_brightest_prompt(step + 1 + 80);
     } else if (game_state == STATE_OUT_OF_TIME) {
       if (scenario != OUT_OF_TIME) {
         report_miss(step, report);
-        return MISSED;
+        return AUTOPILOT_MISSED;
       }
       release_pointer(step + 1);
-      end = brightest_prompt(step + 1 + 80);
+      end = autopilot_brightest_prompt(step + 1 + 80);
     } else if (game_state == STATE_WON) {
       if (scenario != WON) {
         report_miss(step, report);
-        return MISSED;
+        return AUTOPILOT_MISSED;
       }
       release_pointer(step + 1);
-      end = brightest_prompt(step + 1 + 80);
+      end = autopilot_brightest_prompt(step + 1 + 80);
     } else if (scenario == OUT_OF_TIME && next_ring > 0) {
       report_miss(step, report);
-      return MISSED;
+      return AUTOPILOT_MISSED;
     }
   }
-  if (end < 0) return NOT_REACHED;
+  if (end < 0) return AUTOPILOT_NOT_REACHED;
   report->step = end;
-  return REACHED;
+  return AUTOPILOT_REACHED;
 }
 
-static void print_script(int scenario, uint32_t seed, int steps) {
-  const ScenarioInfo& info = SCENARIOS[scenario];
-  std::printf("# %s\n#\n", info.description);
-  std::printf(
-      "# orivane_capture --seed %u --steps %d --script flight/captures/%s.txt --png %s.png\n", seed,
-      steps, info.name, info.name);
-  if (scenario != TITLE) {
-    std::printf(
-        "#\n# Flown by an autopilot on the headless platform and recorded; the pointer\n"
-        "# is held and moved at most every third step.\n");
-  }
-  for (const std::string& line : run.lines) {
-    if (std::atoi(line.c_str()) <= steps) std::printf("%s\n", line.c_str());
-  }
+static void after_miss(const char* program, uint32_t seed, int attempt,
+                       const AutopilotReport& report) {
+  (void)seed;
+  std::fprintf(stderr, "%s: attempt %d went wrong at step %d: %s; lining up nearer\n", program,
+               attempt + 1, report.step, report.why);
 }
-
-// ---------------------------------------------------------------------------
 
 int main(int argc, char** argv) {
-  int scenario = -1;
-  uint32_t seed = 0;
-  if (!autopilot_parse_args(argc, argv, SCENARIOS, SCENARIO_COUNT, &scenario, &seed)) return 2;
-
-  // Each attempt lines up on the rings from a little nearer.
-  for (int attempt = 0; attempt < MAX_ATTEMPTS; ++attempt) {
-    int fds[2];
-    if (pipe(fds) != 0) {
-      std::perror("pipe");
-      return 1;
-    }
-    std::fflush(stdout);
-    const pid_t pid = fork();
-    if (pid < 0) {
-      std::perror("fork");
-      return 1;
-    }
-    if (pid == 0) {
-      close(fds[0]);
-      run.lead = 37.0f - 3.0f * (float)attempt;
-      MissReport report = {};
-      const int result = play(scenario, seed, &report);
-      if (result == REACHED) print_script(scenario, seed, report.step);
-      std::fflush(stdout);
-      const bool told = write(fds[1], &report, sizeof report) == (ssize_t)sizeof report;
-      _exit(told ? result : 1);
-    }
-    close(fds[1]);
-    MissReport report = {};
-    report.step = -1;
-    if (read(fds[0], &report, sizeof report) != (ssize_t)sizeof report) report.step = -1;
-    close(fds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    const int result = WIFEXITED(status) ? WEXITSTATUS(status) : 1;
-    if (result == REACHED) return 0;
-    if (result == NO_DEVICE) {
-      std::fprintf(stderr, "%s: the headless device could not be made\n", argv[0]);
-      return 1;
-    }
-    if (result == NOT_REACHED) {
-      std::fprintf(stderr, "%s: the scene of '%s' was not reached on seed %u\n", argv[0], argv[1],
-                   seed);
-      return 1;
-    }
-    if (result != MISSED || report.step < 0) return 1;
-    report.why[sizeof report.why - 1] = '\0';
-    std::fprintf(stderr, "%s: attempt %d went wrong at step %d: %s; lining up nearer\n", argv[0],
-                 attempt + 1, report.step, report.why);
-  }
-  std::fprintf(stderr, "%s: no attempt reached the scene of '%s' on seed %u\n", argv[0], argv[1],
-               seed);
-  return 1;
+  AutopilotGame game = {};
+  game.capture_program = "orivane_capture";
+  game.folder = "flight/captures";
+  game.scenarios = SCENARIOS;
+  game.scenario_count = SCENARIO_COUNT;
+  game.still_scenario = TITLE;
+  game.played_note =
+      "# Flown by an autopilot on the headless platform and recorded; the pointer\n"
+      "# is held and moved at most every third step.\n";
+  game.max_attempts = MAX_ATTEMPTS;
+  game.play = play;
+  game.after_miss = after_miss;
+  return autopilot_main(argc, argv, game);
 }

@@ -29,13 +29,10 @@ done
 # llvmpipe under both: keep to the machine's share of cores.
 export LP_NUM_THREADS=${LP_NUM_THREADS:-2}
 
-export WINEPREFIX="$WORK/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+wine_prefix_env "$WORK/prefix"
 stop_wine() { wineserver -k 2>/dev/null; }
 start_xvfb 1920x1200
-timeout 120 wineboot -i >"$WORK/wineboot.log" 2>&1 || fail "wineboot failed"
-# Without a window manager Wine's windows must be unmanaged.
-wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1
-wineserver -w
+wine_prefix_unmanaged "$WORK/wineboot.log" || fail "the Wine prefix could not be made: $(tail -n 3 "$WORK/wineboot.log")"
 
 status=0
 

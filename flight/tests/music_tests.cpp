@@ -61,7 +61,7 @@ TEST_F(Music, AMelodyNoteEveryThreeTenthsOfASecond) {
   }
   // Sixteen notes, then the tune starts again.
   for (size_t k = 0; k < freqs.size(); k++) {
-    EXPECT_FLOAT_EQ(freqs[k], midi_frequency(MELODY[k % 16])) << "note " << k;
+    EXPECT_FLOAT_EQ(freqs[k], note_frequency(MELODY[k % 16])) << "note " << k;
   }
   EXPECT_FLOAT_EQ(freqs[0], 391.99544f);  // G4
 }
@@ -88,7 +88,7 @@ TEST_F(Music, BassChangesEveryFourthNote) {
   // Once note k has started the count is k + 1, so the bass moves on with
   // notes 3, 7, 11 and 15.
   for (int k = 0; k < 17; k++) {
-    EXPECT_NEAR(freq[k], midi_frequency(expected_notes[k]), 0.05f) << "note " << k;
+    EXPECT_NEAR(freq[k], note_frequency(expected_notes[k]), 0.05f) << "note " << k;
   }
 }
 

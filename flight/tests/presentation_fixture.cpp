@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "shell/font_decode.h"
+
 void fresh_frame() {
   headless_reset();
   canvas_fit(1280, 720);
@@ -49,61 +51,11 @@ void fresh_frame() {
   camera_matrices();
 }
 
-// Whether vertices i..i+5 are one glyph quad of the font rows.
-static bool glyph_quad(const std::vector<Vertex>& v, size_t i, int* code, float* size) {
-  if (i + 6 > v.size()) return false;
-  const Vertex& tl = v[i];
-  const Vertex& tr = v[i + 1];
-  const Vertex& br = v[i + 2];
-  const float du = tr.u - tl.u;
-  const float dv = br.v - tl.v;
-  if (std::fabs(du - 1.0f / 16.0f) > 1e-6f || std::fabs(dv - 1.0f / 16.0f) > 1e-6f) return false;
-  if (tl.v < 0.25f - 1e-6f || tl.v >= 0.5f) return false;
-  const int col = (int)std::lround(tl.u * 16.0f);
-  const int row = (int)std::lround(tl.v * 16.0f) - 2;
-  *code = row * 16 + col;
-  *size = (tr.x - tl.x) / 32.0f;
-  return true;
-}
-
 std::vector<TextRun> decode_texts(const std::vector<Vertex>& vertices) {
+  // The recorded positions carry the canvas's half-pixel shift.
   std::vector<TextRun> runs;
-  bool open = false;
-  float last_x = 0.0f;
-  size_t i = 0;
-  while (i + 3 <= vertices.size()) {
-    int code = 0;
-    float size = 0.0f;
-    if (!glyph_quad(vertices, i, &code, &size)) {
-      open = false;
-      i += 3;
-      continue;
-    }
-    const Vertex& tl = vertices[i];
-    const float ink_x = tl.x + 0.5f + 6.0f * size;
-    const float ink_y = tl.y + 0.5f + 2.0f * size;
-    bool joined = false;
-    if (open) {
-      TextRun& r = runs.back();
-      const float step = 24.0f * size;
-      const float gap = (ink_x - last_x) / step;
-      const float whole = std::round(gap);
-      if (r.color == tl.color && std::fabs(r.size - size) < 1e-4f &&
-          std::fabs(r.y - ink_y) < 1e-3f && whole >= 1.0f && whole <= 8.0f &&
-          std::fabs(gap - whole) < 1e-3f) {
-        for (int k = 1; k < (int)whole; k++) r.text += ' ';
-        r.text += (char)code;
-        r.right = ink_x + 20.0f * size;
-        joined = true;
-      }
-    }
-    if (!joined) {
-      runs.push_back(
-          TextRun{std::string(1, (char)code), ink_x, ink_y, ink_x + 20.0f * size, size, tl.color});
-    }
-    open = true;
-    last_x = ink_x;
-    i += 6;
+  for (const DrawnText& t : read_drawn_texts(vertices.data(), (int)vertices.size(), 0.5f)) {
+    runs.push_back(TextRun{t.text, t.left, t.top, t.right, t.size, t.color});
   }
   return runs;
 }

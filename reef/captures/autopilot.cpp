@@ -19,8 +19,7 @@
 // a child process, so that every one starts from a fresh program.
 //
 // Linux only (fork); a development tool, not part of the game.
-#include <sys/wait.h>
-#include <unistd.h>
+#include "tools/autopilot.h"
 
 #include <algorithm>
 #include <cmath>
@@ -32,12 +31,8 @@
 
 #include "reef/presentation.h"
 #include "reef/world.h"
-#include "shell/audio.h"
-#include "shell/platform/headless/headless.h"
-#include "tools/autopilot_args.h"
 
 enum Scenario { TITLE, ROUND_LEVEL0, ROUND_DANGER, PAUSE, WON, SWALLOWED, SCENARIO_COUNT };
-
 
 static const ScenarioInfo SCENARIOS[SCENARIO_COUNT] = {
     {"title", 1,
@@ -76,62 +71,32 @@ static const int BIAS_SECONDS = 1000;  // longest round the steering can be turn
 
 struct Attempt {
   int scenario;
-  std::vector<std::string> lines;  // the script so far
   bool pointer_held;
   bool want_dash;
   int step;
-  long long blocks_mixed;
-  int16_t block[BLOCK_SAMPLES];
 };
 static Attempt run;
 // The steering's turn, radians, for each second of play; changed between
 // attempts in the seconds before a fall.
 static float bias[BIAS_SECONDS];
 
-static void emit(int step, const char* command) {
-  char line[96];
-  std::snprintf(line, sizeof line, "%d %s", step, command);
-  run.lines.push_back(line);
-}
-
 static void press(int step, uint32_t code, const char* name) {
-  char command[64];
-  std::snprintf(command, sizeof command, "press %s", name);
-  emit(step, command);
-  headless_key_down(code, false, false);
-  headless_key_up(code);
+  autopilot_press(step, code, name);
 }
 
 static void pointer_to(int step, int x, int y) {
-  char command[64];
-  std::snprintf(command, sizeof command, "%s %d %d", run.pointer_held ? "pointer" : "pointer_down",
-                x, y);
-  emit(step, command);
-  headless_pointer(run.pointer_held ? POINTER_MOVE : POINTER_DOWN, (float)x, (float)y);
+  autopilot_pointer(step, run.pointer_held ? POINTER_MOVE : POINTER_DOWN, x, y);
   run.pointer_held = true;
 }
 
 static void release_pointer(int step) {
   if (!run.pointer_held) return;
-  const int x = (int)player.x;
-  const int y = (int)player.y;
-  char command[64];
-  std::snprintf(command, sizeof command, "pointer_up %d %d", x, y);
-  emit(step, command);
-  headless_pointer(POINTER_UP, (float)x, (float)y);
+  autopilot_pointer(step, POINTER_UP, (int)player.x, (int)player.y);
   run.pointer_held = false;
 }
 
-// One pass as the capture tool makes it.
 static void run_step(int step) {
-  platform_pump_messages();
-  shell_step();
-  const long long due = (long long)(step + 1) * SAMPLE_RATE / (60 * BLOCK_SAMPLES);
-  while (run.blocks_mixed < due) {
-    mix_block(run.block);
-    run.blocks_mixed++;
-  }
-  shell_frame();
+  autopilot_run_step(step);
 }
 
 // Where to steer: after the food worth most for its distance, away from
@@ -230,39 +195,19 @@ static bool danger_scene() {
   return jelly && danger;
 }
 
-// The step count that ends a wait of at least `from` steps at a moment
-// when the prompts' pulse is at its brightest.
-static int brightest_prompt(int from) {
-  int best = from;
-  for (int n = from; n < from + 90; ++n) {
-    if (std::sin(4.0 * n / 60.0) > std::sin(4.0 * best / 60.0)) best = n;
-  }
-  return best;
-}
-
-enum AttemptResult { REACHED = 0, FELL = 3, NOT_REACHED = 4, NO_DEVICE = 5 };
-
-// Plays one attempt. Returns REACHED with *steps set, FELL with the step of
-// the fall in *steps, or NOT_REACHED.
-static int play(int scenario, uint32_t seed, int* steps) {
+// Plays one attempt. REACHED with the scene's step count in report->step,
+// MISSED (swallowed on the way to another scene) with the step of the fall,
+// or NOT_REACHED.
+static int play(int scenario, uint32_t seed, int attempt, AutopilotReport* report) {
+  (void)attempt;  // attempts differ by the steering's bias, set in the parent
+  int* steps = &report->step;
   run.scenario = scenario;
-  headless_reset();
-  headless.screen_w = headless.client_w = 1280;
-  headless.screen_h = headless.client_h = 720;
-  headless.record = false;
-  rng_state.store(RNG_INITIAL, std::memory_order_relaxed);
-  rng_seed(seed);
-  platform_window_create(game_caption, 1280, 720);
-  if (!shell_create_device(game_caption)) return NO_DEVICE;
-  build_atlas();
-  audio_lock_init();
-  game_init();
-  shell_frame();
+  if (!autopilot_start_game(seed, true)) return AUTOPILOT_NO_DEVICE;
 
   if (scenario == TITLE) {
     for (int step = 0; step < TITLE_STEPS; ++step) run_step(step);
     *steps = TITLE_STEPS;
-    return REACHED;
+    return AUTOPILOT_REACHED;
   }
   const int max_steps = scenario == WON ? 30000 : 8000;
   int end = -1;
@@ -296,10 +241,10 @@ static int play(int scenario, uint32_t seed, int* steps) {
     if (game_state == STATE_SWALLOWED) {
       if (scenario != SWALLOWED) {
         *steps = step;
-        return FELL;
+        return AUTOPILOT_MISSED;
       }
       release_pointer(step + 1);
-      end = brightest_prompt(step + 76);
+      end = autopilot_brightest_prompt(step + 76);
     } else if (scenario == WON && game_state == STATE_WON) {
       release_pointer(step + 1);
       end = step + 1 + 90;
@@ -307,83 +252,37 @@ static int play(int scenario, uint32_t seed, int* steps) {
       end = step + 1;
     }
   }
-  if (end < 0) return NOT_REACHED;
+  if (end < 0) return AUTOPILOT_NOT_REACHED;
   *steps = end;
-  return REACHED;
+  return AUTOPILOT_REACHED;
 }
 
-static void print_script(int scenario, uint32_t seed, int steps) {
-  const ScenarioInfo& info = SCENARIOS[scenario];
-  std::printf("# %s\n#\n", info.description);
-  std::printf(
-      "# marivell_capture --seed %u --steps %d --script reef/captures/%s.txt --png %s.png\n", seed,
-      steps, info.name, info.name);
-  if (scenario != TITLE) {
-    std::printf(
-        "#\n# Played by an autopilot on the headless platform and recorded; the pointer\n"
-        "# is held and moved every third step.\n");
-  }
-  for (const std::string& line : run.lines) {
-    if (std::atoi(line.c_str()) <= steps) std::printf("%s\n", line.c_str());
+// Swallowed at report.step: turn the steering aside in the seconds before.
+static void after_miss(const char* program, uint32_t seed, int attempt,
+                       const AutopilotReport& report) {
+  (void)program;
+  static uint32_t lcg = 0;
+  if (attempt == 0) lcg = 12345u + seed;
+  const int last = report.step / 60;
+  const int span = 3 + attempt % 5;
+  for (int second = std::max(0, last - span); second <= last && second < BIAS_SECONDS; ++second) {
+    lcg = lcg * 1664525u + 1013904223u;
+    bias[second] = ((float)(lcg >> 8) / 16777216.0f - 0.5f) * 2.4f;
   }
 }
-
-// ---------------------------------------------------------------------------
 
 int main(int argc, char** argv) {
-  int scenario = -1;
-  uint32_t seed = 0;
-  if (!autopilot_parse_args(argc, argv, SCENARIOS, SCENARIO_COUNT, &scenario, &seed)) return 2;
-
-  uint32_t lcg = 12345u + seed;
-  for (int attempt = 0; attempt < MAX_ATTEMPTS; ++attempt) {
-    int fds[2];
-    if (pipe(fds) != 0) {
-      std::perror("pipe");
-      return 1;
-    }
-    std::fflush(stdout);
-    const pid_t pid = fork();
-    if (pid < 0) {
-      std::perror("fork");
-      return 1;
-    }
-    if (pid == 0) {
-      close(fds[0]);
-      int steps = 0;
-      const int result = play(scenario, seed, &steps);
-      if (result == REACHED) print_script(scenario, seed, steps);
-      std::fflush(stdout);
-      const bool told = write(fds[1], &steps, sizeof steps) == (ssize_t)sizeof steps;
-      _exit(told ? result : 1);
-    }
-    close(fds[1]);
-    int steps = -1;
-    if (read(fds[0], &steps, sizeof steps) != (ssize_t)sizeof steps) steps = -1;
-    close(fds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    const int result = WIFEXITED(status) ? WEXITSTATUS(status) : 1;
-    if (result == REACHED) return 0;
-    if (result == NO_DEVICE) {
-      std::fprintf(stderr, "%s: the headless device could not be made\n", argv[0]);
-      return 1;
-    }
-    if (result == NOT_REACHED) {
-      std::fprintf(stderr, "%s: the scene of '%s' was not reached on seed %u\n", argv[0], argv[1],
-                   seed);
-      return 1;
-    }
-    if (result != FELL || steps < 0) return 1;
-    // Swallowed at `steps`: turn the steering aside in the seconds before.
-    const int last = steps / 60;
-    const int span = 3 + attempt % 5;
-    for (int second = std::max(0, last - span); second <= last && second < BIAS_SECONDS; ++second) {
-      lcg = lcg * 1664525u + 1013904223u;
-      bias[second] = ((float)(lcg >> 8) / 16777216.0f - 0.5f) * 2.4f;
-    }
-  }
-  std::fprintf(stderr, "%s: no attempt reached the scene of '%s' on seed %u\n", argv[0], argv[1],
-               seed);
-  return 1;
+  AutopilotGame game = {};
+  game.capture_program = "marivell_capture";
+  game.folder = "reef/captures";
+  game.scenarios = SCENARIOS;
+  game.scenario_count = SCENARIO_COUNT;
+  game.still_scenario = TITLE;
+  game.played_note =
+      "# Played by an autopilot on the headless platform and recorded; the pointer\n"
+      "# is held and moved every third step.\n";
+  game.max_attempts = MAX_ATTEMPTS;
+  game.play = play;
+  game.after_miss = after_miss;
+  return autopilot_main(argc, argv, game);
 }

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "shell/font_decode.h"
+
 static const uint32_t PRESENTATION_SEED = 0x6D2B79F5u;
 
 void quiet_reef() {
@@ -93,42 +95,12 @@ static bool near(float a, float b) {
 }
 
 std::vector<TextRun> find_texts(const std::vector<DrawnVertex>& frame) {
+  std::vector<Vertex> vertices;
+  vertices.reserve(frame.size());
+  for (const DrawnVertex& d : frame) vertices.push_back(d.v);
   std::vector<TextRun> runs;
-  const float cell = 32.0f / 512.0f;
-  int last_glyph_end = -1;
-  float last_pen = 0.0f;
-  for (int i = 0; i + 6 <= (int)frame.size();) {
-    const Vertex& tl = frame[i].v;
-    const Vertex& tr = frame[i + 1].v;
-    const Vertex& br = frame[i + 2].v;
-    // A glyph quad samples a 32 x 32 texel cell of the font rows.
-    const bool glyph = tl.v >= 0.25f - 1e-6f && tl.v < 0.5f - cell * 0.5f &&
-                       near(tr.u, tl.u + cell) && near(br.v, tl.v + cell) && near(tr.v, tl.v);
-    if (!glyph) {
-      ++i;
-      continue;
-    }
-    const int col = (int)std::lround(tl.u / cell);
-    const int row = (int)std::lround(tl.v / cell) - 2;
-    const char c = (char)(col + 16 * row);
-    const float size = (br.x - tl.x) / 32.0f;
-    const float pen = tl.x + 6.0f * size;
-    const float top = tl.y + 2.0f * size;
-    TextRun* run = runs.empty() ? nullptr : &runs.back();
-    const bool continues = run != nullptr && last_glyph_end == i && run->color == tl.color &&
-                           near(run->size, size) && near(run->top, top) &&
-                           pen > last_pen + 23.0f * size;
-    if (continues) {
-      const int spaces = (int)std::lround((pen - last_pen) / (24.0f * size)) - 1;
-      run->text.append((size_t)spaces, ' ');
-      run->text.push_back(c);
-      run->right = pen + 20.0f * size;
-    } else {
-      runs.push_back({std::string(1, c), pen, pen + 20.0f * size, top, size, tl.color, i});
-    }
-    last_pen = pen;
-    last_glyph_end = i + 6;
-    i += 6;
+  for (const DrawnText& t : read_drawn_texts(vertices.data(), (int)vertices.size(), 0.0f)) {
+    runs.push_back({t.text, t.left, t.right, t.top, t.size, t.color, t.first});
   }
   return runs;
 }

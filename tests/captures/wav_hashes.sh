@@ -93,15 +93,12 @@ program() {
   esac
 }
 
+# shellcheck source=tests/lib/display.sh
+source "$ROOT/tests/lib/display.sh"
 WORK=$(mktemp -d /tmp/halvok-wav-hashes.XXXXXX)
-XVFB_PID=
 # shellcheck disable=SC2317  # run by the trap
 cleanup() {
-  if [ -d "$WORK/prefix" ]; then WINEPREFIX=$WORK/prefix wineserver -k 2>/dev/null; fi
-  if [ -n "$XVFB_PID" ]; then
-    kill "$XVFB_PID" 2>/dev/null
-    wait "$XVFB_PID" 2>/dev/null
-  fi
+  display_stop
   if [ -n "$KEEP" ]; then mkdir -p "$KEEP" && cp "$WORK"/*.wav "$WORK"/*.png "$WORK"/*.log "$KEEP"/ 2>/dev/null; fi
   rm -rf "$WORK"
 }
@@ -113,19 +110,10 @@ if [ "$MODE" = wine ]; then
   done
   # Direct3D 9 under Wine draws through the X server's OpenGL: a virtual
   # display, and unmanaged windows (no window manager to tear them down).
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
-  XVFB_PID=$!
-  for _ in $(seq 100); do
-    [ -s "$WORK/display" ] && break
-    sleep 0.1
-  done
-  [ -s "$WORK/display" ] || cannot "Xvfb did not start: $(cat "$WORK/xvfb.log")"
-  DISPLAY=":$(head -n1 "$WORK/display")"
-  export DISPLAY
-  export WINEPREFIX=$WORK/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINEARCH=win64
-  timeout 120 wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f \
-    >"$WORK/prefix.log" 2>&1 || cannot "could not create the Wine prefix: $(tail -n 3 "$WORK/prefix.log")"
-  timeout 60 wineserver -w
+  display_start "$WORK" 1280x1024 || cannot "$DISPLAY_ERROR"
+  wine_prefix_env "$WORK/prefix"
+  wine_prefix_unmanaged "$WORK/prefix.log" ||
+    cannot "could not create the Wine prefix: $(tail -n 3 "$WORK/prefix.log")"
 fi
 
 # The programs run in the work folder on relative paths, which Wine takes

@@ -65,15 +65,12 @@ for tool in wine wineserver Xvfb timeout cmp; do
   command -v "$tool" >/dev/null 2>&1 || cannot "'$tool' is not installed"
 done
 
+# shellcheck source=tests/lib/display.sh
+source "$ROOT/tests/lib/display.sh"
 WORK=$(mktemp -d /tmp/halvok-fidelity.XXXXXX)
-XVFB_PID=
 # shellcheck disable=SC2317  # run by the trap
 cleanup() {
-  if [ -d "$WORK/prefix" ]; then WINEPREFIX=$WORK/prefix wineserver -k 2>/dev/null; fi
-  if [ -n "$XVFB_PID" ]; then
-    kill "$XVFB_PID" 2>/dev/null
-    wait "$XVFB_PID" 2>/dev/null
-  fi
+  display_stop
   if [ -n "${FIDELITY_KEEP:-}" ]; then
     mkdir -p "$FIDELITY_KEEP" && cp -r "$WORK"/out "$WORK"/*.log "$FIDELITY_KEEP"/ 2>/dev/null
   fi
@@ -92,29 +89,14 @@ fail() {
 # The virtual display and the Wine prefix (Direct3D 9 under Wine draws
 # through the X server's OpenGL, so even a window never shown needs one).
 
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
-XVFB_PID=$!
-for _ in $(seq 100); do
-  [ -s "$WORK/display" ] && break
-  sleep 0.1
-done
-[ -s "$WORK/display" ] || cannot "Xvfb did not start: $(cat "$WORK/xvfb.log")"
-DISPLAY=":$(head -n1 "$WORK/display")"
-export DISPLAY
-export WINEPREFIX=$WORK/prefix
-export WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml="
-export WINEARCH=win64
+display_start "$WORK" 1280x1024 || cannot "$DISPLAY_ERROR"
+wine_prefix_env "$WORK/prefix"
 
 echo "wine prefix"
-# With no window manager, Wine's windows must be unmanaged, or their
-# teardown stalls.
-if ! timeout 120 wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f \
-  >"$WORK/prefix.log" 2>&1; then
+if ! wine_prefix_unmanaged "$WORK/prefix.log"; then
   cat "$WORK/prefix.log" >&2
   cannot "could not create the Wine prefix"
 fi
-timeout 60 wineserver -w
 pass "prefix ready on display $DISPLAY"
 
 # Both programs run in the work directory on the same relative paths, so

@@ -25,9 +25,9 @@ for program in "$@"; do
   wait_for_window "$PID" >/dev/null
   sleep 1
   kill -0 "$PID" 2>/dev/null || fail "$name ended by itself: $(cat "$log")"
-  kill -KILL "$XVFB_PID"
-  wait "$XVFB_PID" 2>/dev/null
-  XVFB_PID=""
+  kill -KILL "$DISPLAY_PID"
+  wait "$DISPLAY_PID" 2>/dev/null
+  DISPLAY_PID=""
   for _ in $(seq 200); do
     kill -0 "$PID" 2>/dev/null || break
     sleep 0.1

@@ -13,12 +13,13 @@ need() {
   command -v "$1" >/dev/null 2>&1 || fail "$1 is not installed (Debian package $2)"
 }
 
-XVFB_PID=""
+# shellcheck source=tests/lib/display.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../lib/display.sh"
 CHILD_PIDS=()
 cleanup() {
   local p
   for p in "${CHILD_PIDS[@]}"; do kill -KILL "$p" 2>/dev/null; done
-  if [ -n "$XVFB_PID" ]; then kill -TERM "$XVFB_PID" 2>/dev/null; fi
+  display_stop
   wait 2>/dev/null
 }
 trap cleanup EXIT
@@ -26,16 +27,7 @@ trap cleanup EXIT
 # start_xvfb WxH: starts Xvfb on a display it picks itself and exports DISPLAY.
 start_xvfb() {
   need Xvfb xvfb
-  rm -f "$WORK/display"
-  Xvfb -displayfd 3 -screen 0 "${1}x24" -nolisten tcp 3>"$WORK/display" 2>"$WORK/xvfb.log" &
-  XVFB_PID=$!
-  local i
-  for i in $(seq 100); do
-    [ -s "$WORK/display" ] && break
-    sleep 0.1
-  done
-  [ -s "$WORK/display" ] || fail "Xvfb did not start: $(cat "$WORK/xvfb.log")"
-  export DISPLAY=":$(head -n 1 "$WORK/display")"
+  display_start "$WORK" "$1" || fail "$DISPLAY_ERROR"
 }
 
 # wait_for_window PID: prints the id of the program's visible window, waiting

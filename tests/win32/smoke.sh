@@ -60,15 +60,15 @@ for exe in "$CARD_EXE" "$TOOL_EXE" "$PROBE_EXE" "$SCENE_EXE"; do
   fi
 done
 
+# shellcheck source=tests/lib/display.sh
+source "$(dirname "$0")/../lib/display.sh"
 WORK=$(mktemp -d /tmp/halvok-smoke.XXXXXX)
-XVFB_PID=
 APP_PID=
 
 # shellcheck disable=SC2317  # run by the trap
 cleanup() {
   if [ -n "$APP_PID" ]; then kill "$APP_PID" 2>/dev/null; fi
-  if [ -d "$WORK/prefix" ]; then WINEPREFIX=$WORK/prefix wineserver -k 2>/dev/null; fi
-  if [ -n "$XVFB_PID" ]; then kill "$XVFB_PID" 2>/dev/null; wait "$XVFB_PID" 2>/dev/null; fi
+  display_stop
   if [ -n "${SMOKE_KEEP:-}" ]; then
     mkdir -p "$SMOKE_KEEP" && cp -r "$WORK"/*.png "$WORK"/*.wav "$WORK"/*.log "$SMOKE_KEEP"/ 2>/dev/null
   fi
@@ -108,23 +108,11 @@ done
 # ---------------------------------------------------------------------------
 # The virtual display and the Wine prefix.
 
-Xvfb -displayfd 3 -screen 0 1920x1200x24 -nolisten tcp 3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
-XVFB_PID=$!
-for _ in $(seq 100); do
-  [ -s "$WORK/display" ] && break
-  sleep 0.1
-done
-if [ ! -s "$WORK/display" ]; then
-  echo "smoke: Xvfb did not start" >&2
-  cat "$WORK/xvfb.log" >&2
+if ! display_start "$WORK" 1920x1200; then
+  echo "smoke: $DISPLAY_ERROR" >&2
   exit 2
 fi
-DISPLAY=":$(head -n1 "$WORK/display")"
-export DISPLAY
-export WINEPREFIX=$WORK/prefix
-export WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml="
-export WINEARCH=win64
+wine_prefix_env "$WORK/prefix"
 mkdir -p "$WORK/home-silent" "$WORK/home-sound"
 # The file sink over the null device: whatever the program plays lands in
 # a WAV, at the format the program opened the device with.
@@ -133,14 +121,11 @@ pcm.!default { type file slave.pcm "null" file "$WORK/OUT.wav" format "wav" }
 EOF
 
 echo "wine prefix"
-# With no window manager, Wine's windows must be unmanaged, or their
-# teardown stalls.
-if ! HOME=$WORK/home-silent timeout 120 wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >"$WORK/prefix.log" 2>&1; then
+if ! HOME=$WORK/home-silent wine_prefix_unmanaged "$WORK/prefix.log"; then
   echo "smoke: could not create the Wine prefix" >&2
   cat "$WORK/prefix.log" >&2
   exit 2
 fi
-HOME=$WORK/home-silent timeout 60 wineserver -w
 pass "prefix ready on display $DISPLAY"
 
 # ---------------------------------------------------------------------------

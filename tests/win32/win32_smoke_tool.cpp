@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "shell/audio.h"
+#include "shell/font_decode.h"
 #include "shell/platform/headless/headless.h"
 #include "shell/renderer.h"
 #include "shell/shell.h"
@@ -363,15 +364,9 @@ static int read_text(int argc, char** argv) {
     }
     char ch = ' ';
     if (any) {
-      ch = '~';  // ink that is no glyph
-      for (int g = 0; g < GLYPH_COUNT; ++g) {
-        bool same = true;
-        for (int r = 0; r < 7 && same; ++r) same = std::strcmp(rows[r], GLYPHS[g].rows[r]) == 0;
-        if (same) {
-          ch = GLYPHS[g].ch;
-          break;
-        }
-      }
+      const char* const grid[7] = {rows[0], rows[1], rows[2], rows[3], rows[4], rows[5], rows[6]};
+      ch = glyph_character(grid);
+      if (ch == 0) ch = '~';  // ink that is no glyph
     }
     blanks = any ? 0 : blanks + 1;
     found[n++] = ch;

@@ -1,0 +1,69 @@
+// The game kit's presses, cue tables and helpers.
+#include "shell/kit/game_kit.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "shell/audio.h"
+#include "shell/sound_math.h"
+
+bool start_pressed() {
+  return input.key_pressed[VK_RETURN] || input.key_pressed[VK_SPACE] || input.pointer_pressed;
+}
+
+bool pause_pressed() {
+  return input.key_pressed[VK_ESCAPE];
+}
+
+bool resume_pressed() {
+  return pause_pressed() || start_pressed();
+}
+
+bool title_start_due(float state_time) {
+  return start_pressed() && state_time > TITLE_START_DELAY;
+}
+
+bool end_restart_due(float state_time) {
+  return state_time > END_RESTART_DELAY && start_pressed();
+}
+
+bool key_held(int a, int b) {
+  return input.key_down[a] || input.key_down[b];
+}
+
+void play_cue_rows(const CueRow* rows, int row_count, int32_t cue, float pitch) {
+  for (int r = 0; r < row_count; r++) {
+    const CueRow& row = rows[r];
+    if (row.cue != cue) continue;
+    if (row.notes == nullptr) {
+      play_tone(row.waveform, pitch * row.freq_start, pitch * row.freq_end, row.duration,
+                row.volume, row.delay, row.attack);
+      continue;
+    }
+    for (int i = 0; i < row.note_count; i++) {
+      const float base = note_frequency(row.notes[i]);
+      play_tone(row.waveform, base * row.freq_start, base * row.freq_end, row.duration, row.volume,
+                row.delay + row.note_spacing * (float)i, row.attack);
+    }
+  }
+}
+
+float note_frequency(int32_t note) {
+  return 440.0f * sound_pow(2.0f, (float)(note - 69) / 12.0f);
+}
+
+float clamp01(float a) {
+  return std::min(1.0f, std::max(0.0f, a));
+}
+
+uint32_t alpha_byte(float a) {
+  return (uint32_t)(int)(clamp01(a) * 255.0f + 0.5f);
+}
+
+Color alpha_bits(float a) {
+  return (Color)(alpha_byte(a) << 24);
+}
+
+Color prompt_pulse(uint32_t rgb) {
+  return alpha_bits(0.6f + 0.4f * std::sin(4.0f * shell_clock)) | rgb;
+}
