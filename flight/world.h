@@ -45,6 +45,10 @@ const float TITLE_START_DELAY = 0.3f;
 const float END_RESTART_DELAY = 1.2f;
 const float RING_FLASH_FADE = 1.5f;  // per second
 
+// ORIVANE as the shell runs it: caption, game_init, game_update and
+// game_render (flight/game.cpp).
+extern const GameDescriptor flight_game;
+
 extern int32_t game_state;  // GameState
 extern float state_time;    // seconds in the current state (pause keeps counting)
 extern float time_left;     // seconds on the clock

@@ -13,8 +13,11 @@
 #include <cstdint>
 
 #include "harness/harness.h"
+#include "shell/game.h"
 
 extern const char* const model_name;
+// The game itself, whose hooks the harness runs between its checks.
+extern const GameDescriptor* const model_game;
 extern const int model_state_count;  // at most HARNESS_MAX_STATES
 const char* model_state_name(int state);
 int model_state();

@@ -33,7 +33,7 @@ class FrameTest : public ShellTest {
  protected:
   void SetUp() override {
     ShellTest::SetUp();
-    ASSERT_TRUE(shell_create_device(game_caption));
+    ASSERT_TRUE(shell_create_device(test_game_descriptor.caption));
     headless_clear_log();
   }
 };

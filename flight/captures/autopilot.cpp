@@ -39,7 +39,6 @@
 
 enum Scenario { TITLE, TOWARD_RING, RING_PASSED, PAUSE, CRASHED, OUT_OF_TIME, WON, SCENARIO_COUNT };
 
-
 static const ScenarioInfo SCENARIOS[SCENARIO_COUNT] = {
     {"title", 1,
      "The title screen two seconds after start: the camera's orbit over the\n"
@@ -245,11 +244,12 @@ static int play(int scenario, uint32_t seed, MissReport* report) {
   headless.keep_history = false;
   rng_state.store(RNG_INITIAL, std::memory_order_relaxed);
   rng_seed(seed);
-  platform_window_create(game_caption, 1280, 720);
-  if (!shell_create_device(game_caption)) return NO_DEVICE;
+  shell_game = &flight_game;
+  platform_window_create(flight_game.caption, 1280, 720);
+  if (!shell_create_device(flight_game.caption)) return NO_DEVICE;
   build_atlas();
   audio_lock_init();
-  game_init();
+  shell_game->init();
   shell_frame();
 
   if (scenario == TITLE) {

@@ -38,7 +38,6 @@
 
 enum Scenario { TITLE, ROUND_LEVEL0, ROUND_DANGER, PAUSE, WON, SWALLOWED, SCENARIO_COUNT };
 
-
 static const ScenarioInfo SCENARIOS[SCENARIO_COUNT] = {
     {"title", 1,
      "The title screen two seconds after start: the dark reef, the school in\n"
@@ -252,11 +251,12 @@ static int play(int scenario, uint32_t seed, int* steps) {
   headless.record = false;
   rng_state.store(RNG_INITIAL, std::memory_order_relaxed);
   rng_seed(seed);
-  platform_window_create(game_caption, 1280, 720);
-  if (!shell_create_device(game_caption)) return NO_DEVICE;
+  shell_game = &reef_game;
+  platform_window_create(reef_game.caption, 1280, 720);
+  if (!shell_create_device(reef_game.caption)) return NO_DEVICE;
   build_atlas();
   audio_lock_init();
-  game_init();
+  shell_game->init();
   shell_frame();
 
   if (scenario == TITLE) {
