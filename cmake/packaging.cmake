@@ -21,10 +21,16 @@ set(HALVOK_PACKAGE_MAINTAINER "Marivell and Orivane maintainers <maintainers@mar
   CACHE STRING "The Debian package's Maintainer field: Name <address>")
 set(HALVOK_PACKAGING_DIR ${PROJECT_SOURCE_DIR}/packaging)
 
+# The shipped programs: the games registered with a PACKAGE entry
+# (cmake/halvok_game.cmake), each with its product name and description.
 set(halvok_programs)
-foreach(program marivell orivane)
-  if(TARGET ${program})
+halvok_games(halvok_registered_games)
+foreach(program ${halvok_registered_games})
+  halvok_game_get(${program} PACKAGE package)
+  if(package AND TARGET ${program})
     list(APPEND halvok_programs ${program})
+    list(GET package 0 caption_${program})
+    list(GET package 1 description_${program})
   endif()
 endforeach()
 
@@ -38,10 +44,6 @@ if(WIN32 AND halvok_programs)
   # (build/linux/icons; scripts/test and scripts/package build Linux first).
   set(HALVOK_ICON_DIR "" CACHE PATH
     "Folder with marivell.ico and orivane.ico from a Linux build (its icons/ folder)")
-  set(description_marivell "Marivell, a glowing fish on a reef")
-  set(description_orivane "Orivane, a paper plane through twenty rings")
-  set(caption_marivell "Marivell")
-  set(caption_orivane "Orivane")
   foreach(program ${halvok_programs})
     set(RC_PROGRAM ${program})
     set(RC_DESCRIPTION "${description_${program}}")

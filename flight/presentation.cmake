@@ -1,23 +1,17 @@
 # The flight presentation (included by flight/CMakeLists.txt after the
 # `flight` library is defined): the camera matrices, the world pass and the
-# HUD join the library, their tests get a program of their own, and
-# `orivane` is the library on the native platform. Beside them: the world's
+# HUD join the library and their tests get a program of their own. Beside
+# them: the world's
 # 3D path proved on the OpenGL renderer (flight_gl_tests, and the Windows
 # backend's still scene as a capture program for the frame-for-frame
 # comparison with Direct3D 9), the autopilot that records the capture
 # scripts, and a short played flight on a virtual display.
-#
-# The window caption, flight/caption.cpp, is part of the library: whatever
-# program names the caption (a platform's entry, the capture tool) also
-# brings in the game's hooks with it (see the file). Test programs name no
-# caption and may give hooks of their own.
 set(FLIGHT_DIR ${CMAKE_CURRENT_LIST_DIR})
 
 target_sources(flight PRIVATE
   ${FLIGHT_DIR}/camera_matrices.cpp
   ${FLIGHT_DIR}/draw_world.cpp
-  ${FLIGHT_DIR}/hud.cpp
-  ${FLIGHT_DIR}/caption.cpp)
+  ${FLIGHT_DIR}/hud.cpp)
 
 if(HALVOK_TESTS AND NOT CMAKE_CROSSCOMPILING)
   add_executable(flight_presentation_tests
@@ -31,13 +25,10 @@ endif()
 
 # The world's 3D services on the OpenGL renderer, read back from the capture
 # tool's EGL device (tools/capture, defined later; the names resolve when
-# the build is generated) on OpenGL 3.3 core and OpenGL ES 3.0. The game's
-# hooks are reached through the shell only, so its library comes once more
-# after the shell's.
+# the build is generated) on OpenGL 3.3 core and OpenGL ES 3.0.
 if(HALVOK_TESTS AND NOT CMAKE_CROSSCOMPILING AND TARGET shell_gl)
   add_executable(flight_gl_tests ${FLIGHT_DIR}/tests/gl_render3d_test.cpp)
-  target_link_libraries(flight_gl_tests PRIVATE flight capture_support GTest::gtest_main
-    $<TARGET_FILE:shell> $<TARGET_FILE:flight>)
+  target_link_libraries(flight_gl_tests PRIVATE flight capture_support GTest::gtest_main)
   gtest_discover_tests(flight_gl_tests TEST_PREFIX "flight_gl." DISCOVERY_TIMEOUT 60)
 endif()
 
@@ -45,24 +36,15 @@ endif()
 # as a capture program drawn by the OpenGL renderer, to hold against the
 # Direct3D 9 frame of the very same scene under Wine
 # (flight/tests/cross_backend_3d.sh). The probe's own main() is renamed out
-# of the way; the capture tool's runs it, as halvok_add_capture does.
+# of the way; the capture tool's runs its descriptor, scene_probe.
 if(NOT CMAKE_CROSSCOMPILING AND TARGET shell_gl)
   add_library(scene_probe_game STATIC ${PROJECT_SOURCE_DIR}/tests/win32/win32_scene_probe.cpp)
   target_compile_definitions(scene_probe_game PRIVATE main=scene_probe_own_main)
   target_link_libraries(scene_probe_game PUBLIC shell)
-  add_executable(scene_probe_capture $<TARGET_OBJECTS:capture_entry>)
-  target_link_libraries(scene_probe_capture PRIVATE capture_run scene_probe_game capture_run
-    $<TARGET_FILE:shell> $<TARGET_FILE:scene_probe_game>)
-endif()
-
-# The program: the platform's entry (WinMain, or main on SDL) comes in as
-# an object of the program itself.
-if(TARGET shell_win32)
-  add_executable(orivane WIN32 $<TARGET_OBJECTS:shell_win32_entry>)
-  target_link_libraries(orivane PRIVATE flight shell_win32)
-elseif(TARGET shell_sdl)
-  add_executable(orivane $<TARGET_OBJECTS:shell_sdl_entry>)
-  target_link_libraries(orivane PRIVATE flight shell_sdl)
+  add_executable(scene_probe_capture ${PROJECT_SOURCE_DIR}/tools/capture/capture_main.cpp)
+  target_compile_definitions(scene_probe_capture PRIVATE HALVOK_GAME_DESCRIPTOR=scene_probe)
+  target_include_directories(scene_probe_capture PRIVATE ${PROJECT_SOURCE_DIR})
+  target_link_libraries(scene_probe_capture PRIVATE scene_probe_game capture_run)
 endif()
 
 # The autopilot that records the capture scripts in flight/captures (Linux),

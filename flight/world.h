@@ -44,6 +44,10 @@ const float RING_BONUS_EARLY = 6.5f;  // rings 0 to 9
 const float RING_BONUS_LATE = 5.5f;   // rings 10 to 19
 const float RING_FLASH_FADE = 1.5f;   // per second
 
+// ORIVANE as the shell runs it: caption, game_init, game_update and
+// game_render (flight/game.cpp).
+extern const GameDescriptor flight_game;
+
 extern int32_t game_state;  // GameState
 extern float state_time;    // seconds in the current state (pause keeps counting)
 extern float time_left;     // seconds on the clock

@@ -133,6 +133,14 @@ static void paced_device_wait() {
   if (paced.next_due <= now) paced.next_due = now + block;
 }
 
+// Between the shell and the game (below): the descriptor the shell runs.
+static void checked_game_update(float dt);
+static void checked_game_render();
+static void checked_draw_triangles(const Vertex* vertices, int count);
+static void checked_draw_world_triangles(const WorldVertex* vertices, int count);
+
+static GameDescriptor harness_game;
+
 // ---------------------------------------------------------------------------
 // Set-up.
 
@@ -156,6 +164,11 @@ void harness_setup(const HarnessOptions& options) {
   headless.on_audio_wait = options.threads ? paced_device_wait : nullptr;
   // The event queue keeps its memory from drain to drain; give it room once.
   headless.events.reserve(256);
+  harness_game = GameDescriptor{model_game->caption, model_game->init, checked_game_update,
+                                checked_game_render};
+  shell_game = &harness_game;
+  headless.on_draw = checked_draw_triangles;
+  headless.on_draw_world = checked_draw_world_triangles;
   shell_running.store(true, std::memory_order_relaxed);
 
   uint64_t z = (uint64_t)options.seed + 0x9E3779B97F4A7C15ull;
@@ -593,14 +606,14 @@ static void soak_pump() {
 
 int harness_run_program() {
   headless.on_pump = soak_pump;
-  const int code = shell_run(game_caption);
+  const int code = shell_run(&harness_game);
   headless.on_pump = nullptr;
   finish_run();
   return code;
 }
 
 bool harness_start() {
-  if (!shell_start(game_caption)) return false;
+  if (!shell_start(&harness_game)) return false;
   begin_passes();
   return true;
 }
@@ -625,33 +638,19 @@ void harness_stop() {
 }
 
 // ---------------------------------------------------------------------------
-// Between the shell and the game. The programs are linked with
-// --wrap=<symbol> for the four symbols below (their C++ names, mangled): the
-// shell's calls then arrive here, and __real_<symbol> is the game's (or the
-// device's) own function.
+// Between the shell and the game: the shell runs harness_game, whose update
+// and render check around the game's own (model_game's), and the headless
+// device shows every draw to the checks below before it records it
+// (declared at the top, set by harness_setup).
 
-void real_game_update(float dt) __asm__("__real__Z11game_updatef");
-void real_game_render() __asm__("__real__Z11game_renderv");
-void real_draw_triangles(const Vertex* vertices,
-                         int count) __asm__("__real__Z23platform_draw_trianglesPK6Vertexi");
-void real_draw_world_triangles(const WorldVertex* vertices, int count) __asm__(
-    "__real__Z29platform_draw_world_trianglesPK11WorldVertexi");
-
-void checked_game_update(float dt) __asm__("__wrap__Z11game_updatef");
-void checked_game_render() __asm__("__wrap__Z11game_renderv");
-void checked_draw_triangles(const Vertex* vertices,
-                            int count) __asm__("__wrap__Z23platform_draw_trianglesPK6Vertexi");
-void checked_draw_world_triangles(const WorldVertex* vertices, int count) __asm__(
-    "__wrap__Z29platform_draw_world_trianglesPK11WorldVertexi");
-
-void checked_game_update(float dt) {
+static void checked_game_update(float dt) {
   const int before = model_state();
   if (!harness.failed) {
     if (dt != FIXED_STEP) harness_fail("game_update was given dt = %.9g", (double)dt);
     model_before_step();
   }
   harness.phase = PHASE_STEP;
-  real_game_update(dt);
+  model_game->update(dt);
   harness.phase = PHASE_LOOP;
   harness.steps++;
   const int after = model_state();
@@ -662,7 +661,7 @@ void checked_game_update(float dt) {
   if (!harness.failed) model_after_step();
 }
 
-void checked_game_render() {
+static void checked_game_render() {
   if (!harness.failed) {
     if (!std::isfinite(canvas_scale) || !(canvas_scale > 0.0f) || !std::isfinite(canvas_offset_x) ||
         !std::isfinite(canvas_offset_y)) {
@@ -677,7 +676,7 @@ void checked_game_render() {
     model_before_render();
   }
   harness.phase = PHASE_FRAME;
-  real_game_render();
+  model_game->render();
   harness.phase = PHASE_LOOP;
   harness.renders++;
   if (!harness.failed) {
@@ -695,7 +694,7 @@ static bool unit_range(float t) {
   return t >= 0.0f && t <= 1.0f;
 }
 
-void checked_draw_triangles(const Vertex* vertices, int count) {
+static void checked_draw_triangles(const Vertex* vertices, int count) {
   harness.draws++;
   if (!harness.failed) {
     if (count <= 0 || count % 3 != 0 || count > BATCH_CAPACITY) {
@@ -713,10 +712,9 @@ void checked_draw_triangles(const Vertex* vertices, int count) {
       }
     }
   }
-  real_draw_triangles(vertices, count);
 }
 
-void checked_draw_world_triangles(const WorldVertex* vertices, int count) {
+static void checked_draw_world_triangles(const WorldVertex* vertices, int count) {
   harness.draws++;
   if (!harness.failed) {
     if (count <= 0 || count % 3 != 0) {
@@ -733,7 +731,6 @@ void checked_draw_world_triangles(const WorldVertex* vertices, int count) {
       }
     }
   }
-  real_draw_world_triangles(vertices, count);
 }
 
 // ---------------------------------------------------------------------------

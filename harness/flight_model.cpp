@@ -15,6 +15,7 @@
 #include "shell/renderer.h"
 
 const char* const model_name = "orivane";
+const GameDescriptor* const model_game = &flight_game;
 const int model_state_count = 6;
 
 static const char* const STATE_NAMES[6] = {"TITLE", "FLYING",  "PAUSED",

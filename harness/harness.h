@@ -3,8 +3,8 @@
 // faults, and checks after every step, every frame, every draw and every
 // mixed block that the game still keeps its promises.
 //
-// It is built once per game, since each game links its hooks at link time:
-// the engine here knows only the shell; the game's half (harness/model.h,
+// It is built once per game, with that game's model: the engine here knows
+// only the shell and runs the game through its descriptor; the game's half (harness/model.h,
 // one file per game) knows the game's records, its state table and how to
 // play it well.
 //
@@ -14,10 +14,10 @@
 // themselves, pass by pass, through harness_start and harness_pass).
 //
 // Every step, frame and draw goes through the harness on its way into the
-// game or the device: the programs are linked with --wrap for game_update,
-// game_render, platform_draw_triangles and platform_draw_world_triangles
-// (see harness/CMakeLists.txt), so the checks sit between the shell and the
-// game without either of them knowing.
+// game or the device: the shell runs a descriptor whose update and render
+// check around the game's own, and the headless device's draw observers
+// (headless.on_draw, on_draw_world) see every draw, so the checks sit
+// between the shell and the game without either of them knowing.
 #pragma once
 
 #include <cstddef>

@@ -1,7 +1,7 @@
 // The game's half of the harness: the game's states and their table, the
 // checks of its records, and a player that plays it well enough to reach
 // every end screen. One file per game (harness/reef_model.cpp,
-// harness/flight_model.cpp), chosen at link time like the game itself.
+// harness/flight_model.cpp), named by halvok_add_game's SOAK_MODEL.
 //
 // Every check reports through harness_fail. The hooks run on the main thread;
 // with the real audio thread running (harness.options.threads) they read
@@ -13,8 +13,11 @@
 #include <cstdint>
 
 #include "harness/harness.h"
+#include "shell/game.h"
 
 extern const char* const model_name;
+// The game itself, whose hooks the harness runs between its checks.
+extern const GameDescriptor* const model_game;
 extern const int model_state_count;  // at most HARNESS_MAX_STATES
 const char* model_state_name(int state);
 int model_state();

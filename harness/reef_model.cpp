@@ -14,6 +14,7 @@
 #include "shell/renderer.h"
 
 const char* const model_name = "marivell";
+const GameDescriptor* const model_game = &reef_game;
 const int model_state_count = 5;
 
 static const char* const STATE_NAMES[5] = {"TITLE", "PLAYING", "PAUSED", "WON", "SWALLOWED"};

@@ -1,13 +1,6 @@
 # The reef presentation (included by reef/CMakeLists.txt after the `reef`
-# library is defined): its drawing and the window caption join the library,
-# so that `reef` holds the whole game; its tests get a program of their own;
-# `marivell` is the library on the native platform.
-#
-# The caption, `game_caption`, is defined beside `game_render` in
-# presentation.cpp: the platform entry's one reference into the game (the
-# caption) then pulls the presentation and, through the records it reads,
-# the rules with game_init and game_update out of the library in the
-# linker's first pass over it, before the shell's loop asks for them.
+# library is defined): its drawing joins the library, so that `reef` holds
+# the whole game; its tests get a program of their own.
 set(REEF_DIR ${CMAKE_CURRENT_LIST_DIR})
 
 target_sources(reef PRIVATE
@@ -26,16 +19,6 @@ if(HALVOK_TESTS AND NOT CMAKE_CROSSCOMPILING)
     ${REEF_DIR}/tests/presentation_screens_test.cpp)
   target_link_libraries(reef_presentation_tests PRIVATE reef shell_headless GTest::gtest_main)
   gtest_discover_tests(reef_presentation_tests TEST_PREFIX "reef_presentation.")
-endif()
-
-# The program: the platform's entry (WinMain or main, which runs
-# shell_run(game_caption)) comes in as an object of the program itself.
-if(TARGET shell_win32)
-  add_executable(marivell WIN32 $<TARGET_OBJECTS:shell_win32_entry>)
-  target_link_libraries(marivell PRIVATE reef shell_win32)
-elseif(TARGET shell_sdl)
-  add_executable(marivell $<TARGET_OBJECTS:shell_sdl_entry>)
-  target_link_libraries(marivell PRIVATE reef shell_sdl)
 endif()
 
 # A short round played through real key presses on a virtual X display:

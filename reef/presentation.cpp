@@ -7,10 +7,6 @@
 #include <cmath>
 #include <cstdio>
 
-// The window's caption. Kept beside game_render (see presentation.cmake):
-// whatever links the caption links the whole game.
-const char* const game_caption = "Marivell";
-
 float shake_offset_x = 0.0f;
 float shake_offset_y = 0.0f;
 

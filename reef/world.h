@@ -69,6 +69,8 @@ inline bool timer_run_out(float t) {
 float run_down(float t, float dt);
 
 // The shell's hooks (declared in shell.h): game_init, game_update.
+// reef_game (reef/game.cpp) hands them and game_render to the shell.
+extern const GameDescriptor reef_game;
 // Puts the round back to its start.
 void reset_round();
 // reset_round, then into STATE_PLAYING with the round-start cue.

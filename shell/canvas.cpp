@@ -83,7 +83,7 @@ void shell_frame() {
   platform_set_viewport((int)(canvas_offset_x + 0.5f), (int)(canvas_offset_y + 0.5f),
                         (int)(1280.0f * canvas_scale + 0.5f), (int)(720.0f * canvas_scale + 0.5f));
   begin_frame();
-  game_render();
+  shell_game->render();
   flush_batch();
   platform_end_scene();
   platform_present();

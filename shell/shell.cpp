@@ -12,6 +12,7 @@ std::atomic<bool> shell_running{true};
 float shell_clock = 0.0f;
 double shell_clock_total = 0.0;
 double shell_accumulator = 0.0;
+const GameDescriptor* shell_game = nullptr;
 
 std::atomic<uint32_t> rng_state{RNG_INITIAL};
 
@@ -69,7 +70,7 @@ static const double STEP_SECONDS = 1.0 / 60.0;
 static const double TWO_STEPS = 1.0 / 30.0;
 
 void shell_step() {
-  game_update(FIXED_STEP);
+  shell_game->update(FIXED_STEP);
   shell_clock_total += CLOCK_STEP;
   shell_clock = (float)shell_clock_total;
   shell_clear_pressed();
@@ -126,7 +127,9 @@ bool shell_loop_pass() {
   return shell_running.load(std::memory_order_relaxed);
 }
 
-bool shell_start(const char* caption) {
+bool shell_start(const GameDescriptor* game) {
+  shell_game = game;
+  const char* caption = game->caption;
   rng_seed(platform_tick_count());
 
   int screen_w = 0, screen_h = 0;
@@ -141,7 +144,7 @@ bool shell_start(const char* caption) {
 
   build_atlas();
   audio_lock_init();
-  game_init();
+  game->init();
   platform_thread_start(audio_thread_main);
   platform_timer_period_begin();
 
@@ -159,8 +162,8 @@ void shell_shutdown() {
   shell_release_device();
 }
 
-int shell_run(const char* caption) {
-  if (!shell_start(caption)) return 1;
+int shell_run(const GameDescriptor* game) {
+  if (!shell_start(game)) return 1;
   if (shell_running.load(std::memory_order_relaxed)) {
     while (shell_loop_pass()) {
     }

@@ -1,13 +1,15 @@
 // The game shell: program life, the fixed-step loop, input, the canvas
 // transform and the frame bracket, plus the small helpers both games share.
 //
-// A game plugs in by defining game_init, game_update and game_render and by
+// A game plugs in as a GameDescriptor (game.h) handed to shell_run, and by
 // filling music_callback (audio.h). Everything here is platform-independent;
 // the few services it needs of the operating system are in platform.h.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
+
+#include "shell/game.h"
 
 // 0xAARRGGBB, alpha in the top byte; multiplied with the atlas texel.
 typedef uint32_t Color;
@@ -311,12 +313,13 @@ const uint32_t LOST_DEVICE_WAIT_MS = 50;
 
 // Runs the whole program: start-up, the loop, shutdown. Returns the exit
 // code: 0 after a normal exit, 1 when no graphics device could be made.
-int shell_run(const char* caption);
+int shell_run(const GameDescriptor* game);
 // shell_run's two ends, for a caller that drives the loop itself.
-// Start-up: the seed, the window over the screen, the device, the atlas, the
-// audio lock, game_init, the audio thread, the timer period, the loop's
-// clock. False (exit code 1) when no graphics device could be made.
-bool shell_start(const char* caption);
+// Start-up: the game made shell_game, the seed, the window over the screen,
+// the device, the atlas, the audio lock, the game's init, the audio thread,
+// the timer period, the loop's clock. False (exit code 1) when no graphics
+// device could be made.
+bool shell_start(const GameDescriptor* game);
 // Shutdown: the timer period ended, shell_running off, the audio thread
 // joined, then the device released.
 void shell_shutdown();
@@ -326,7 +329,7 @@ void shell_shutdown();
 void shell_loop_begin();
 // One pass of the main loop. Returns false once the program is to shut down.
 bool shell_loop_pass();
-// One fixed step: game_update, the clock, the pressed flags cleared.
+// One fixed step: shell_game's update, the clock, the pressed flags cleared.
 void shell_step();
 // Adds dt (clamped to 0.1 s; a negative dt counts as 0) to the accumulator
 // and runs the fixed steps it pays for, at most MAX_STEPS_PER_FRAME.
@@ -334,9 +337,8 @@ void shell_step();
 int shell_advance(double dt);
 extern double shell_accumulator;
 
-// Game hooks, defined by each game, with the caption of its window. The
-// platform's program entry runs shell_run(game_caption).
-extern const char* const game_caption;
+// Game hooks, defined by each game under these names and reached by the
+// shell only through the game's GameDescriptor.
 void game_init();
 void game_update(float dt);
 void game_render();
@@ -375,7 +377,7 @@ enum FrameDecision { FRAME_DRAW = 0, FRAME_SKIP = 1 };
 // The per-frame device check, with the reset after a loss.
 int shell_device_check();
 // The frame bracket: resize, transform, scene, clear, viewports, begin_frame,
-// game_render, flush_batch, end scene, present.
+// shell_game's render, flush_batch, end scene, present.
 void shell_frame();
 // Releases the atlas texture, the device and the API object, in that order.
 void shell_release_device();

@@ -10,8 +10,6 @@
 #include "shell/audio.h"
 #include "shell/renderer.h"
 
-const char* const game_caption = "Halvok Test Card";
-
 TestCardState testcard;
 
 void game_init() {
@@ -29,8 +27,8 @@ void game_update(float dt) {
       testcard.last_pressed = k;
       // One sine tone per first press; the pitch follows the key code so
       // that a capture can tell keys apart.
-      play_tone(WAVE_SINE, TESTCARD_TONE_BASE + 4.0f * (float)k, TESTCARD_TONE_BASE + 4.0f * (float)k,
-                TESTCARD_TONE_SECONDS, 0.4f, 0.0f, 0.004f);
+      play_tone(WAVE_SINE, TESTCARD_TONE_BASE + 4.0f * (float)k,
+                TESTCARD_TONE_BASE + 4.0f * (float)k, TESTCARD_TONE_SECONDS, 0.4f, 0.0f, 0.004f);
       testcard.tones++;
     }
   }
@@ -65,7 +63,8 @@ void game_render() {
   fill_rect(0.0f, 0.0f, 1280.0f, 720.0f, 0xFF203040u);
   draw_cells_row(80.0f, 0xFFFFFFFFu);
   draw_primitives_row(230.0f, 0xFFFFC040u);
-  draw_text(40.0f, 320.0f, 1.0f, 0xFFFFFFFFu, "THE QUICK BROWN FOX 0123456789 .,:!?-+/'()%*<>=#", 0);
+  draw_text(40.0f, 320.0f, 1.0f, 0xFFFFFFFFu, "THE QUICK BROWN FOX 0123456789 .,:!?-+/'()%*<>=#",
+            0);
   set_blend(BLEND_ADDITIVE);
   draw_cells_row(420.0f, 0xFF4080FFu);
   draw_primitives_row(560.0f, 0xFF4080FFu);
@@ -86,3 +85,5 @@ void game_render() {
   draw_text(1260.0f, 684.0f, 0.7f, 0xFFFFFFFFu, line, 2);
   draw_disc(input.pointer_x, input.pointer_y, 6.0f, input.pointer_down ? 0xFFFF4040u : 0xFFFFFFFFu);
 }
+
+const GameDescriptor testcard_game = {"Halvok Test Card", game_init, game_update, game_render};

@@ -1,6 +1,11 @@
 // The test card's own state, read by backend tests.
 #pragma once
 
+#include "shell/game.h"
+
+// The test card as the shell runs it.
+extern const GameDescriptor testcard_game;
+
 struct TestCardState {
   int steps;
   int tones;

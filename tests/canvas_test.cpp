@@ -33,7 +33,7 @@ class FrameTest : public ShellTest {
  protected:
   void SetUp() override {
     ShellTest::SetUp();
-    ASSERT_TRUE(shell_create_device(game_caption));
+    ASSERT_TRUE(shell_create_device(test_game_descriptor.caption));
     headless_clear_log();
   }
 };
@@ -104,6 +104,47 @@ TEST_F(FrameTest, TheBracketRunsInOrderAroundTheGame) {
   EXPECT_FLOAT_EQ(headless.draw_vertices[draw.first].x, 10.0f * 1.5f - 0.5f);
   EXPECT_FLOAT_EQ(headless.draw_vertices[draw.first].y, 20.0f * 1.5f - 0.5f);
   EXPECT_EQ(batch_count, 0);
+}
+
+// The frame draws whichever game shell_game names, not a linked-in symbol.
+static int other_renders = 0;
+static void other_render() {
+  other_renders++;
+  fill_rect(0.0f, 0.0f, 8.0f, 8.0f, 0xFFFFFFFFu);
+}
+
+TEST_F(FrameTest, TheFrameRunsTheRenderOfTheGameInShellGame) {
+  other_renders = 0;
+  const GameDescriptor other = {"Other", nullptr, nullptr, other_render};
+  shell_game = &other;
+  shell_frame();
+  EXPECT_EQ(other_renders, 1);
+  EXPECT_EQ(test_game.render_calls, 0);
+  EXPECT_EQ(calls_of(HCALL_DRAW).size(), 1u);
+  shell_game = &test_game_descriptor;
+}
+
+// The headless device shows every draw to its observers before recording it,
+// with the vertices it records; a fresh machine has none.
+static std::vector<int> observed_counts;
+static float observed_first_x = 0.0f;
+static void observe_draw(const Vertex* vertices, int count) {
+  observed_counts.push_back(count);
+  observed_first_x = vertices[0].x;
+  EXPECT_EQ(calls_of(HCALL_DRAW).size(), observed_counts.size() - 1);
+}
+
+TEST_F(FrameTest, DrawObserversSeeEveryDrawBeforeItIsRecorded) {
+  observed_counts.clear();
+  headless.on_draw = observe_draw;
+  test_game.on_render = draw_one_rect;
+  shell_frame();
+  shell_frame();
+  ASSERT_EQ(observed_counts, (std::vector<int>{6, 6}));
+  EXPECT_FLOAT_EQ(observed_first_x, headless.draw_vertices[0].x);
+  headless_reset();
+  EXPECT_EQ(headless.on_draw, nullptr);
+  EXPECT_EQ(headless.on_draw_world, nullptr);
 }
 
 TEST_F(FrameTest, AResizeResetsTheDeviceToTheNewClientSize) {

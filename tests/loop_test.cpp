@@ -18,7 +18,7 @@ class LoopTest : public ShellTest {
  protected:
   void SetUp() override {
     ShellTest::SetUp();
-    ASSERT_TRUE(shell_create_device(game_caption));
+    ASSERT_TRUE(shell_create_device(test_game_descriptor.caption));
     shell_loop_begin();
     reading = headless.ticks;
   }
@@ -346,7 +346,7 @@ TEST_F(ShellTest, StartUpRunsInOrderAndShutdownReleasesInOrder) {
   run_seen = RunSeen{};
   headless.on_pump = record_pump_and_close_on_third;
   headless.frame_ticks = 50000;  // each frame takes 1/60 s
-  EXPECT_EQ(shell_run("Caption"), 0);
+  EXPECT_EQ(shell_run(test_game_captioned("Caption")), 0);
 
   // The seed: the initial value XORed with the tick count times 0x9E3779B1.
   EXPECT_EQ(test_game.init_rng_state, 0x9E3779B9u ^ (uint32_t)(1000u * 0x9E3779B1u));
@@ -391,7 +391,7 @@ TEST_F(ShellTest, AnUnknownScreenSizeGivesA1280x720Window) {
   headless.screen_w = 0;
   headless.screen_h = 1080;
   headless.on_pump = close_on_first_pump;
-  EXPECT_EQ(shell_run("Caption"), 0);
+  EXPECT_EQ(shell_run(test_game_captioned("Caption")), 0);
   EXPECT_EQ(headless.window_w, 1280);
   EXPECT_EQ(headless.window_h, 720);
 }
@@ -402,7 +402,7 @@ static void close_in_init() {
 
 TEST_F(ShellTest, AProgramEndedDuringInitNeverEntersTheLoop) {
   test_game.on_init = close_in_init;
-  EXPECT_EQ(shell_run("Caption"), 0);
+  EXPECT_EQ(shell_run(test_game_captioned("Caption")), 0);
   EXPECT_EQ(headless.pump_count, 0);
   EXPECT_EQ(test_game.update_calls, 0);
   EXPECT_EQ(test_game.render_calls, 0);
@@ -425,7 +425,7 @@ TEST_P(StartFailTest, ShowsTheMessageWithTheCaptionAndExitsWithCode1) {
   const FailCase& c = GetParam();
   headless.gfx_available = c.gfx_available;
   for (bool& f : headless.create_fails) f = c.create_fails;
-  EXPECT_EQ(shell_run("Marivell"), 1);
+  EXPECT_EQ(shell_run(test_game_captioned("Marivell")), 1);
   ASSERT_EQ(headless.message_boxes.size(), 1u);
   EXPECT_STREQ(headless.message_boxes[0], c.message);
   EXPECT_STREQ(headless.message_box_caption, "Marivell");
@@ -469,7 +469,7 @@ TEST_F(ShellTest, ShutdownWaitsForTheAudioThreadToCloseItsOutput) {
   headless.on_audio_wait = slow_audio_wait;
   headless.on_pump = close_on_fifth_pump;
   test_game.on_init = install_music;
-  EXPECT_EQ(shell_run("Caption"), 0);
+  EXPECT_EQ(shell_run(test_game_captioned("Caption")), 0);
   // By the time shell_run returns the thread has stopped and closed the device.
   EXPECT_TRUE(headless.audio_closed);
   EXPECT_FALSE(headless.audio_open);

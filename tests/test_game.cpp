@@ -5,11 +5,9 @@
 
 #include <cstring>
 
-const char* const game_caption = "Shell Tests";
-
 TestGame test_game;
 
-void game_init() {
+static void test_game_init() {
   test_game.init_calls++;
   test_game.init_log_size = headless.calls.size();
   test_game.init_window_created = headless.window_created;
@@ -21,7 +19,7 @@ void game_init() {
   if (test_game.on_init) test_game.on_init();
 }
 
-void game_update(float dt) {
+static void test_game_update(float dt) {
   if (test_game.update_calls < MAX_UPDATES_SEEN) {
     UpdateSeen& u = test_game.updates[test_game.update_calls];
     u.dt = dt;
@@ -36,12 +34,22 @@ void game_update(float dt) {
   if (test_game.on_update) test_game.on_update();
 }
 
-void game_render() {
+static void test_game_render() {
   test_game.render_calls++;
   test_game.render_blend = current_blend;
   test_game.render_batch_count = batch_count;
   test_game.render_log_size = headless.calls.size();
   if (test_game.on_render) test_game.on_render();
+}
+
+const GameDescriptor test_game_descriptor = {"Shell Tests", test_game_init, test_game_update,
+                                             test_game_render};
+
+const GameDescriptor* test_game_captioned(const char* caption) {
+  static GameDescriptor captioned;
+  captioned = test_game_descriptor;
+  captioned.caption = caption;
+  return &captioned;
 }
 
 void reset_shell_state() {
@@ -68,6 +76,7 @@ void reset_shell_state() {
   std::memset(audio_buffers, 0, sizeof audio_buffers);
   music_callback = nullptr;
   rng_state.store(RNG_INITIAL);
+  shell_game = &test_game_descriptor;
 }
 
 std::vector<int> calls_of(int kind) {

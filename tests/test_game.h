@@ -1,4 +1,4 @@
-// The game that the shell's unit tests plug in: the three hooks as small
+// The game that the shell's unit tests plug in: its three hooks as small
 // recording doubles, and the helpers every test file shares (a fresh machine,
 // the call log, a fixture that starts from it).
 #pragma once
@@ -55,6 +55,12 @@ struct TestGame {
   void (*on_render)();
 };
 extern TestGame test_game;
+
+// The test game as the shell runs it, caption "Shell Tests"; shell_game
+// after reset_shell_state().
+extern const GameDescriptor test_game_descriptor;
+// The same hooks under another caption (one at a time), for shell_run.
+const GameDescriptor* test_game_captioned(const char* caption);
 
 // Puts the headless machine and every shell global back to program start.
 void reset_shell_state();

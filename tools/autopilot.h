@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "shell/audio.h"
+#include "shell/game.h"
 #include "shell/platform/headless/headless.h"
 #include "shell/renderer.h"
 #include "shell/shell.h"
@@ -101,9 +102,9 @@ inline void autopilot_pointer(int step, int kind, int x, int y) {
   headless_pointer(kind, (float)x, (float)y);
 }
 
-// The program as the capture tool starts it on `seed`, up to its first
+// The game as the capture tool starts it on `seed`, up to its first
 // frame. False when the headless device could not be made.
-inline bool autopilot_start_game(uint32_t seed, bool keep_history) {
+inline bool autopilot_start_game(const GameDescriptor* game, uint32_t seed, bool keep_history) {
   headless_reset();
   headless.screen_w = headless.client_w = 1280;
   headless.screen_h = headless.client_h = 720;
@@ -111,11 +112,12 @@ inline bool autopilot_start_game(uint32_t seed, bool keep_history) {
   headless.keep_history = keep_history;
   rng_state.store(RNG_INITIAL, std::memory_order_relaxed);
   rng_seed(seed);
-  platform_window_create(game_caption, 1280, 720);
-  if (!shell_create_device(game_caption)) return false;
+  shell_game = game;
+  platform_window_create(game->caption, 1280, 720);
+  if (!shell_create_device(game->caption)) return false;
   build_atlas();
   audio_lock_init();
-  game_init();
+  shell_game->init();
   shell_frame();
   return true;
 }

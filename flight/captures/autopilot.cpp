@@ -182,7 +182,7 @@ static void report_miss(int step, AutopilotReport* out) {
 static int play(int scenario, uint32_t seed, int attempt, AutopilotReport* report) {
   // Each attempt lines up on the rings from a little nearer.
   run.lead = 37.0f - 3.0f * (float)attempt;
-  if (!autopilot_start_game(seed, false)) return AUTOPILOT_NO_DEVICE;
+  if (!autopilot_start_game(&flight_game, seed, false)) return AUTOPILOT_NO_DEVICE;
 
   if (scenario == TITLE) {
     for (int step = 0; step < TITLE_STEPS; ++step) run_step(step);

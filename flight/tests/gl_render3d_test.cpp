@@ -721,6 +721,7 @@ std::vector<uint8_t> flight_title_frame(bool gles, int w, int h) {
   rng_seed(7);
   if (!shell_create_device("Orivane")) return {};
   build_atlas();
+  shell_game = &flight_game;
   game_init();
   for (int i = 0; i < 60; ++i) shell_step();
   shell_frame();

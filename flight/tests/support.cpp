@@ -3,9 +3,6 @@
 #include <cmath>
 #include <cstring>
 
-// Nothing in the world draws; the program's renderer is not linked here.
-void game_render() {}
-
 static bool lock_ready = false;
 
 void fresh_world() {
@@ -28,6 +25,7 @@ void fresh_world() {
   std::memset(particles, 0, sizeof particles);
   trail_timer = 0.0f;
   camera.fov = 1.0f;
+  shell_game = &flight_game;
   game_init();
 }
 

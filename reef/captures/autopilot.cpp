@@ -202,7 +202,7 @@ static int play(int scenario, uint32_t seed, int attempt, AutopilotReport* repor
   (void)attempt;  // attempts differ by the steering's bias, set in the parent
   int* steps = &report->step;
   run.scenario = scenario;
-  if (!autopilot_start_game(seed, true)) return AUTOPILOT_NO_DEVICE;
+  if (!autopilot_start_game(&reef_game, seed, true)) return AUTOPILOT_NO_DEVICE;
 
   if (scenario == TITLE) {
     for (int step = 0; step < TITLE_STEPS; ++step) run_step(step);

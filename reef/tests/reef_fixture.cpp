@@ -2,9 +2,6 @@
 
 #include <cstring>
 
-// The world library leaves drawing to the presentation; the tests draw nothing.
-void game_render() {}
-
 void fresh_reef() {
   headless_reset();
   memset(&input, 0, sizeof input);
@@ -36,6 +33,7 @@ void fresh_reef() {
   music_callback = nullptr;
 
   clear_voices();
+  shell_game = &reef_game;
   game_init();
 }
 

@@ -8,18 +8,18 @@
 #     every channel (frame_compare; the flight's 3D edges may fall a pixel
 #     apart, which costs it some 60 pixels a frame);
 #   - the WAVs of the whole run are the same file, byte for byte.
-# Scenes (seed and steps from each script's header): from reef/captures
-# the title screen, a round in play (with frames every 1000 steps along
-# the way) and the pause panel; from flight/captures every script: the
+# Scenes (seed and steps from each script's header): each registered game's
+# SCENES (cmake/halvok_game.cmake, listed in LINUX_BUILD/games.txt): for
+# the reef the title screen, a round in play (with frames every 1000 steps
+# along the way) and the pause panel; for the flight every script: the
 # title orbit, a flight toward ring 0, a ring just passed, the pause, crash,
 # out-of-time and win panels. Both builds must also refuse a bad script
 # line with the same message and exit code 2 (one parser).
 #
 # Usage: tests/fidelity/compare.sh [LINUX_BUILD [WINDOWS_BUILD]]
-#   LINUX_BUILD    default build/linux: tools/capture/marivell_capture,
-#                  orivane_capture and frame_compare
-#   WINDOWS_BUILD  default build/windows: tools/capture/marivell_capture.exe
-#                  and orivane_capture.exe
+#   LINUX_BUILD    default build/linux: games.txt, tools/capture/NAME_capture
+#                  of every game with scenes, and frame_compare
+#   WINDOWS_BUILD  default build/windows: tools/capture/NAME_capture.exe
 # Environment: FIDELITY_KEEP=DIR keeps the frames, WAVs and logs in DIR.
 # Needs: wine (64-bit), wineserver, Xvfb, timeout, cmp. Exit code 0 when
 # every check holds, 1 when one fails, 2 when it cannot run.
@@ -53,11 +53,25 @@ cannot() {
 LINUX=$(cd "${1:-build/linux}" && pwd)
 WINDOWS=$(cd "${2:-build/windows}" && pwd)
 COMPARE=$LINUX/tools/capture/frame_compare
-for tool in marivell_capture orivane_capture frame_compare; do
+[ -f "$LINUX/games.txt" ] || cannot "'$LINUX/games.txt' not found; configure the Linux build first (cmake --preset linux)"
+# The games with scenes to compare, and their scenes: NAME|PROGRAM|CAPTURES|PLAY_TEST|SCENES.
+GAMES=()
+declare -A GAME_CAPTURES GAME_SCENES
+while IFS='|' read -r game _ captures _ scenes; do
+  case "$game" in '#'* | '') continue ;; esac
+  [ -n "$scenes" ] || continue
+  GAMES+=("$game")
+  GAME_CAPTURES[$game]=$captures
+  GAME_SCENES[$game]=$scenes
+done <"$LINUX/games.txt"
+[ "${#GAMES[@]}" -gt 0 ] || cannot "no game in '$LINUX/games.txt' has scenes to compare"
+TOOLS=()
+for game in "${GAMES[@]}"; do TOOLS+=("${game}_capture"); done
+for tool in "${TOOLS[@]}" frame_compare; do
   [ -x "$LINUX/tools/capture/$tool" ] ||
     cannot "'$LINUX/tools/capture/$tool' not found; build the Linux tools first (cmake --build --preset linux)"
 done
-for tool in marivell_capture orivane_capture; do
+for tool in "${TOOLS[@]}"; do
   [ -f "$WINDOWS/tools/capture/$tool.exe" ] ||
     cannot "'$WINDOWS/tools/capture/$tool.exe' not found; build the Windows tools first (cmake --build --preset windows)"
 done
@@ -105,7 +119,7 @@ mkdir -p "$WORK/out"
 cd "$WORK" || cannot "cannot enter $WORK"
 
 # capture TOOL BACKEND ARGS...: one run of the capture tool TOOL
-# (marivell_capture or orivane_capture) for the backend (gl or d3d9), its
+# (NAME_capture) for the backend (gl or d3d9), its
 # messages in out/BACKEND.log; the exit code is the tool's.
 capture() {
   local tool=$1 backend=$2
@@ -151,9 +165,9 @@ compare_wavs() {
 
 echo "bad input"
 printf '0 press RETURN\n5 down LEFTT\n' >bad.txt
-capture marivell_capture gl --steps 10 --script bad.txt
+capture "${TOOLS[0]}" gl --steps 10 --script bad.txt
 gl_code=$?
-capture marivell_capture d3d9 --steps 10 --script bad.txt
+capture "${TOOLS[0]}" d3d9 --steps 10 --script bad.txt
 d3d9_code=$?
 gl_message=$(grep -a 'LEFTT' out/gl.log | tr -d '\r')
 d3d9_message=$(grep -a 'LEFTT' out/d3d9.log | tr -d '\r')
@@ -167,15 +181,14 @@ fi
 # ---------------------------------------------------------------------------
 # The scenes.
 
-# scene GAME NAME [EVERY [SIZE]]: renders GAME/captures/NAME.txt (GAME reef
-# or flight) on both backends with the seed and steps of its header, and
+# scene GAME NAME [EVERY [SIZE]]: renders NAME.txt of GAME's captures
+# folder on both backends with the seed and steps of its header, and
 # compares the final frames, the frames every EVERY steps (0: none) and the
 # WAVs; SIZE (WxH) instead of the default 1280x720.
 scene() {
   local game=$1 name=$2 every=${3:-0} size=${4:-} script line seed steps backend label
-  local tool=marivell_capture
-  [ "$game" = flight ] && tool=orivane_capture
-  script=$ROOT/$game/captures/$name.txt
+  local tool=${game}_capture
+  script=${GAME_CAPTURES[$game]}/$name.txt
   line=$(grep -m1 "^# $tool " "$script")
   seed=$(sed -n 's/.*--seed \([0-9]*\).*/\1/p' <<<"$line")
   steps=$(sed -n 's/.*--steps \([0-9]*\).*/\1/p' <<<"$line")
@@ -220,20 +233,25 @@ scene() {
   compare_wavs "$label" "out/$label-d3d9.wav" "out/$label-gl.wav"
 }
 
-scene reef title
-scene reef round_danger 1000
-scene reef pause
-# An odd width and a canvas letterboxed at a fractional offset: the
-# viewports' rounding and the back buffer's row pitch.
-scene reef title 0 1001x700
-
-for script in "$ROOT"/flight/captures/*.txt; do
-  name=$(basename "$script" .txt)
-  if [ "$name" = won ]; then
-    scene flight won 0 640x360
-  else
-    scene flight "$name"
-  fi
+# Each game's scenes in its order: NAME[:EVERY[:SIZE]], or * for every
+# script of its folder not named on its own. (The reef's title at 1001x700:
+# an odd width and a canvas letterboxed at a fractional offset, for the
+# viewports' rounding and the back buffer's row pitch.)
+for game in "${GAMES[@]}"; do
+  read -ra entries <<<"${GAME_SCENES[$game]}"
+  named=" "
+  for entry in "${entries[@]}"; do named+="${entry%%:*} "; done
+  for entry in "${entries[@]}"; do
+    if [ "$entry" = "*" ]; then
+      for script in "${GAME_CAPTURES[$game]}"/*.txt; do
+        name=$(basename "$script" .txt)
+        [[ "$named" == *" $name "* ]] || scene "$game" "$name"
+      done
+    else
+      IFS=: read -r name every size <<<"$entry"
+      scene "$game" "$name" "${every:-0}" "$size"
+    fi
+  done
 done
 
 if [ "$FAILURES" -eq 0 ]; then

@@ -9,11 +9,12 @@
 #include "shell/platform.h"
 #include "shell/platform/sdl/sdl_platform.h"
 #include "shell/shell.h"
+#include "testcard/testcard.h"
 
 int main(int argc, char** argv) {
   (void)argc;
   (void)argv;
-  const int code = shell_run(game_caption);
+  const int code = shell_run(&testcard_game);
   static uint64_t times[SDL_FRAME_LOG];
   const int n = sdl_present_times(times, SDL_FRAME_LOG);
   const double tick_ms = 1000.0 / (double)platform_counter_frequency();

@@ -21,8 +21,6 @@
 #include "shell/renderer.h"
 #include "shell/shell.h"
 
-const char* const game_caption = "Halvok Pacing Probe";
-
 static const double PROBE_SECONDS = 5.0;
 static const int MAX_FRAMES = 4096;
 
@@ -72,8 +70,11 @@ static double interval_ms(int i) {
          (double)probe.frequency;
 }
 
+static const GameDescriptor pacing_probe = {"Halvok Pacing Probe", game_init, game_update,
+                                            game_render};
+
 int main() {
-  const int result = shell_run(game_caption);
+  const int result = shell_run(&pacing_probe);
   if (result != 0) return result;
   if (probe.frames < 3) {
     std::printf("frames %d\nerror too few frames to measure\n", probe.frames);

@@ -18,8 +18,6 @@
 #include "shell/renderer.h"
 #include "shell/shell.h"
 
-const char* const game_caption = "Halvok Scene Probe";
-
 static const Color GREY = 0xFF808080u;
 static const float NEAR_Z = 1.0f;
 static const float FAR_Z = 1000.0f;
@@ -172,6 +170,9 @@ void game_render() {
   fill_rect(0.0f, 0.0f, 100.0f, 50.0f, 0xFFFF8000u);
 }
 
+extern const GameDescriptor scene_probe = {"Halvok Scene Probe", game_init, game_update,
+                                           game_render};
+
 int main() {
-  return shell_run(game_caption);
+  return shell_run(&scene_probe);
 }

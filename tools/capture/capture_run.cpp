@@ -505,20 +505,20 @@ static int start_machine() {
   headless.keep_history = false;
   rng_state.store(RNG_INITIAL, std::memory_order_relaxed);
   rng_seed(o.seed);
-  platform_window_create(game_caption, o.width, o.height);
+  platform_window_create(shell_game->caption, o.width, o.height);
   if (!capture_device_prepare(o.width, o.height)) {
     const std::string what = std::string("cannot prepare the ") + capture_device_name() + " device";
     fail(what.c_str(), capture_device_error());
     return 1;
   }
-  if (!shell_create_device(game_caption)) {
+  if (!shell_create_device(shell_game->caption)) {
     const char* text = headless.message_boxes.empty() ? "no device" : headless.message_boxes.back();
     fail(text, capture_device_error());
     return 1;
   }
   build_atlas();
   audio_lock_init();
-  game_init();
+  shell_game->init();
   return 0;
 }
 
@@ -546,7 +546,8 @@ static int run_steps() {
   return 0;
 }
 
-int capture_main(int argc, const char* const* argv) {
+int capture_main(int argc, const char* const* argv, const GameDescriptor* game) {
+  shell_game = game;
   set_program_name(argc > 0 ? argv[0] : "capture");
 
   // Room for a message that names two paths.

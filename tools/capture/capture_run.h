@@ -5,6 +5,9 @@
 // that game's library.
 #pragma once
 
+#include "shell/game.h"
+
 // The whole program: parses the arguments, runs, writes. Returns the exit
 // code: 0 done, 1 the device or an output failed, 2 a bad argument or script.
-int capture_main(int argc, const char* const* argv);
+// The game runs as shell_game.
+int capture_main(int argc, const char* const* argv, const GameDescriptor* game);

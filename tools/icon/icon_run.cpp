@@ -223,20 +223,20 @@ static bool start_machine() {
   headless.keep_history = false;
   rng_state.store(RNG_INITIAL, std::memory_order_relaxed);
   rng_seed(0);
-  platform_window_create(game_caption, side, side);
+  platform_window_create(shell_game->caption, side, side);
   if (!capture_device_prepare(side, side)) {
     fail(std::string("cannot prepare the ") + capture_device_name() + " device",
          capture_device_error());
     return false;
   }
-  if (!shell_create_device(game_caption)) {
+  if (!shell_create_device(shell_game->caption)) {
     fail(headless.message_boxes.empty() ? "no device" : headless.message_boxes.back(),
          capture_device_error());
     return false;
   }
   build_atlas();
   audio_lock_init();
-  game_init();
+  shell_game->init();
   return true;
 }
 
@@ -261,6 +261,7 @@ int icon_main(int argc, const char* const* argv, const IconScene& scene) {
     return 2;
   }
   const std::string out = argv[1];
+  shell_game = scene.game;
   std::error_code error;
   if (std::filesystem::exists(out, error) && !std::filesystem::is_directory(out, error)) {
     fail("not a directory", out);

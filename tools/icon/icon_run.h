@@ -6,12 +6,15 @@
 #include <cstdint>
 #include <vector>
 
+#include "shell/game.h"
+
 struct IconScene {
   const char* name;  // the file name's stem: "marivell"
   float center_x;    // the square of the canvas the icon shows
   float center_y;
   float half;
   void (*draw)();  // draws the scene over that square
+  const GameDescriptor* game;  // started as the shell would, before the scene
 };
 
 // The sizes written, in pixels, smallest first: every one goes into the

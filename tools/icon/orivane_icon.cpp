@@ -1,9 +1,10 @@
 // The icon of the flight game ORIVANE: flight/icon.cpp draws it.
 #include "flight/icon.h"
+#include "flight/world.h"
 #include "tools/icon/icon_run.h"
 
 int main(int argc, char** argv) {
-  const IconScene scene = {"orivane", FLIGHT_ICON_CENTER_X, FLIGHT_ICON_CENTER_Y, FLIGHT_ICON_HALF,
-                           flight_draw_icon};
+  const IconScene scene = {"orivane",        FLIGHT_ICON_CENTER_X, FLIGHT_ICON_CENTER_Y,
+                           FLIGHT_ICON_HALF, flight_draw_icon,     &flight_game};
   return icon_main(argc, argv, scene);
 }

@@ -131,6 +131,11 @@ struct HeadlessPlatform {
   bool mesh_create_fails;
   int mesh_count;
   std::vector<WorldVertex> world_vertices;
+  // Observers of every draw, called with the vertices before the draw is
+  // recorded (a checker between the shell and the device); none after
+  // headless_reset().
+  void (*on_draw)(const Vertex* vertices, int count);
+  void (*on_draw_world)(const WorldVertex* vertices, int count);
 
   // Audio.
   bool audio_available;

@@ -38,6 +38,8 @@ void headless_reset_gfx() {
   headless.draw_calls = 0;
   headless.drawn_vertices = 0;
   headless.frames_presented = 0;
+  headless.on_draw = nullptr;
+  headless.on_draw_world = nullptr;
 }
 
 void headless_clear_log() {
@@ -172,6 +174,7 @@ void platform_set_blend(int mode) {
 }
 
 void platform_draw_triangles(const Vertex* vertices, int count) {
+  if (headless.on_draw) headless.on_draw(vertices, count);
   headless.draw_calls++;
   headless.drawn_vertices += count;
   HeadlessCall* c = headless_log_call(HCALL_DRAW, count);

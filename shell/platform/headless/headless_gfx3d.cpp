@@ -71,6 +71,7 @@ void platform_draw_mesh_triangles(const MeshVertex* vertices, int vertex_count) 
 }
 
 void platform_draw_world_triangles(const WorldVertex* vertices, int vertex_count) {
+  if (headless.on_draw_world) headless.on_draw_world(vertices, vertex_count);
   headless.draw_calls++;
   HeadlessCall* c = headless_log_call(HCALL_DRAW_WORLD_TRIANGLES, vertex_count);
   if (c != nullptr) {

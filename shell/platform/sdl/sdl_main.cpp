@@ -1,6 +1,7 @@
-// The program entry of every game on the SDL platform: --help and --version
-// answered (shell/options.h), otherwise the game's caption to shell_run and
-// its result as the exit code. A program whose display went away has still
+// The program entry of every game on the SDL platform, called by the
+// program's own main (HALVOK_GAME_MAIN, shell/game.h): --help and --version
+// answered (shell/options.h), otherwise the game to shell_run and its result
+// as the exit code. A program whose display went away has still
 // shut down in order (audio thread joined, device released) when shell_run
 // returns; it says so and ends with code 1.
 #include <cstdio>
@@ -9,19 +10,19 @@
 #include "shell/platform/sdl/sdl_platform.h"
 #include "shell/shell.h"
 
-int main(int argc, char** argv) {
+int platform_entry(const GameDescriptor* game, int argc, char** argv) {
   char program[64];
   options_program_name(argc > 0 ? argv[0] : nullptr, "game", program, sizeof program);
-  const OptionsResult options = options_parse(argc, argv, program, game_caption);
+  const OptionsResult options = options_parse(argc, argv, program, game->caption);
   if (options.action != OPTIONS_RUN) {
     std::fputs(options.text, options.action == OPTIONS_PRINT ? stdout : stderr);
     return options.exit_code;
   }
-  const int code = shell_run(game_caption);
+  const int code = shell_run(game);
   sdl_shutdown();
   if (sdl_display_lost()) {
     std::fprintf(stderr, "%s: the connection to the display was lost; the game has shut down.\n",
-                 game_caption);
+                 game->caption);
     return 1;
   }
   return code;

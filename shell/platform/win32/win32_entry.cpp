@@ -1,9 +1,7 @@
-// The Windows program entry: answers --help and --version
-// (shell/options.h), otherwise hands the game's caption to the shell and
-// returns its exit code. Linked into each program as an object of its own
-// (a WinMain inside a static library would not be pulled in by the
-// runtime's startup code with every linker). The show-window argument is
-// not used.
+// The Windows program entry, called by the program's own WinMain
+// (HALVOK_GAME_MAIN, shell/game.h) with the runtime's argument list: answers
+// --help and --version (shell/options.h), otherwise hands the game to the
+// shell and returns its exit code. The show-window argument is not used.
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
@@ -19,7 +17,7 @@
 // player can read it: to the output (or error) handle when one was given
 // (redirected, or under Wine), else to the console of the command prompt
 // that started the program, else into a message box.
-static void show_options_text(const OptionsResult& options) {
+static void show_options_text(const OptionsResult& options, const char* caption) {
   const DWORD length = (DWORD)std::strlen(options.text);
   DWORD written = 0;
   HANDLE out = GetStdHandle(options.action == OPTIONS_PRINT ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);
@@ -36,17 +34,17 @@ static void show_options_text(const OptionsResult& options) {
       if (ok) return;
     }
   }
-  MessageBoxA(NULL, options.text, game_caption,
+  MessageBoxA(NULL, options.text, caption,
               MB_OK | (options.action == OPTIONS_PRINT ? MB_ICONINFORMATION : MB_ICONERROR));
 }
 
-int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+int platform_entry(const GameDescriptor* game, int argc, char** argv) {
   char program[64];
-  options_program_name(__argc > 0 ? __argv[0] : nullptr, "game", program, sizeof program);
-  const OptionsResult options = options_parse(__argc, __argv, program, game_caption);
+  options_program_name(argc > 0 ? argv[0] : nullptr, "game", program, sizeof program);
+  const OptionsResult options = options_parse(argc, argv, program, game->caption);
   if (options.action != OPTIONS_RUN) {
-    show_options_text(options);
+    show_options_text(options, game->caption);
     return options.exit_code;
   }
-  return shell_run(game_caption);
+  return shell_run(game);
 }

@@ -12,6 +12,7 @@
 #include "shell/platform/headless/headless.h"
 #include "shell/platform/sdl/gl_renderer.h"
 #include "shell/renderer.h"
+#include "testcard/testcard.h"
 #include "tools/capture/egl_device.h"
 
 static const int W = 64;
@@ -240,6 +241,7 @@ static std::vector<uint8_t> test_card_frame(bool gles, int w, int h) {
   headless.client_h = h;
   if (!shell_create_device("test card")) return {};
   build_atlas();
+  shell_game = &testcard_game;
   shell_frame();
   gl_read_pixels_rgb(w, h, rgb.data());
   shell_release_device();
