@@ -3,7 +3,7 @@
 // What it is: the seam's system services as SDL2 calls. A borderless window
 // over the primary display with the game's caption and the arrow cursor; an
 // OpenGL 3.3 core context on it, drawn by the shared OpenGL renderer
-// (gl_renderer.cpp), presented with a swap interval of 1 where the driver
+// (shell/platform/gl), presented with a swap interval of 1 where the driver
 // offers one; SDL's performance counter and delay for time; SDL audio at
 // 22050 Hz, mono, signed 16-bit, pulling the shell's four blocks of 512
 // samples in rotation; one SDL thread; the audio lock as a std::mutex.
@@ -50,7 +50,7 @@
 
 #include "shell/audio.h"
 #include "shell/platform.h"
-#include "shell/platform/sdl/gl_renderer.h"
+#include "shell/platform/gl/gl_renderer.h"
 #include "shell/platform/sdl/sdl_keys.h"
 #include "shell/platform/sdl/sdl_x11.h"
 
