@@ -34,8 +34,13 @@ extern MusicCallback music_callback;
 // The four output blocks, used in rotation by the output thread.
 extern int16_t audio_buffers[AUDIO_BLOCKS][BLOCK_SAMPLES];
 
-// audio_lock: guards voice_table and the mixer's use of rng_state. A
-// critical section on Windows, a mutex elsewhere; provided by the platform.
+// audio_lock: guards voice_table and the mixer's use of rng_state. The
+// shell's own std::mutex (every toolchain here has one, mingw-w64's posix
+// threads included), ready from static initialisation, so no backend
+// provides a lock. audio_lock_init is start-up's step that puts it to use
+// (before game_init); it counts its calls in audio_lock_inits, which tests
+// of the start-up order read.
+extern int audio_lock_inits;
 void audio_lock_init();
 void audio_lock_enter();
 void audio_lock_leave();

@@ -141,7 +141,6 @@ struct HeadlessPlatform {
   std::vector<int16_t> audio_played; // samples of blocks the test completed (keep_history)
   int audio_waits;
   uint32_t last_audio_wait_ms;
-  int audio_lock_inits;
   void (*on_audio_wait)();
   bool audio_closed;
 

@@ -1,14 +1,13 @@
-// Headless platform, system half: clock, window and messages, audio sink,
-// the extra thread and the audio lock.
+// Headless platform, system half: clock, window and messages, audio sink and
+// the extra thread.
 //
 // What it is: a stand-in machine for tests and tools. The clock moves only
 // when told (by the test, by sleeps, by presenting a frame); messages come
 // from a queue the test fills; the audio sink finishes a block only when the
 // test says so. Nothing here touches the operating system except the
-// optional real thread and the mutex.
+// optional real thread.
 // Limits: one window, one audio sink; no real input devices.
 // Dependencies: the C++ standard library.
-#include <mutex>
 #include <thread>
 
 #include "shell/audio.h"
@@ -16,7 +15,6 @@
 
 HeadlessPlatform headless;
 
-static std::mutex audio_mutex;
 static std::thread audio_thread;
 
 static void reset_system_part() {
@@ -51,7 +49,7 @@ static void reset_system_part() {
   headless.audio_played.clear();
   headless.audio_waits = 0;
   headless.last_audio_wait_ms = 0;
-  headless.audio_lock_inits = 0;
+  audio_lock_inits = 0;
   headless.on_audio_wait = nullptr;
   headless.audio_closed = false;
   headless.run_threads = false;
@@ -256,9 +254,6 @@ void platform_thread_join() {
   if (headless.thread_started) headless.thread_joined = true;
 }
 
-void audio_lock_init() { headless.audio_lock_inits++; }
-void audio_lock_enter() { audio_mutex.lock(); }
-void audio_lock_leave() { audio_mutex.unlock(); }
 
 // A fresh machine before main() runs, so that tools need no set-up call.
 static const bool headless_ready = (headless_reset(), true);

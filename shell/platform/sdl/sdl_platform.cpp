@@ -6,7 +6,7 @@
 // (shell/platform/gl), presented with a swap interval of 1 where the driver
 // offers one; SDL's performance counter and delay for time; SDL audio at
 // 22050 Hz, mono, signed 16-bit, pulling the shell's four blocks of 512
-// samples in rotation; one SDL thread; the audio lock as a std::mutex.
+// samples in rotation; one SDL thread.
 // Every window message becomes a call of the shell's input rules:
 //   key down / up      -> shell_key_down (virtual-key code, SDL's repeat flag
 //                         as the repeat bit, Alt held as a system key, so
@@ -83,10 +83,9 @@ struct SdlPlatform {
   std::mutex audio_mutex;
   std::condition_variable audio_wake;
 
-  // The extra thread and the audio lock.
+  // The extra thread.
   SDL_Thread* thread;
   int (*thread_body)();
-  std::mutex audio_lock;
 
   // Presents, for the frame-time measurement.
   uint64_t present_ring[SDL_FRAME_LOG];
@@ -552,12 +551,4 @@ void platform_thread_join() {
 void sdl_shutdown() {
   if (sdl.audio_subsystem_ready) SDL_QuitSubSystem(SDL_INIT_AUDIO);
   sdl.audio_subsystem_ready = false;
-}
-
-void audio_lock_init() {}
-void audio_lock_enter() {
-  sdl.audio_lock.lock();
-}
-void audio_lock_leave() {
-  sdl.audio_lock.unlock();
 }
