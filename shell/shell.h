@@ -314,11 +314,11 @@ const uint32_t LOST_DEVICE_WAIT_MS = 50;
 int shell_run(const char* caption);
 // shell_run's two ends, for a caller that drives the loop itself.
 // Start-up: the seed, the window over the screen, the device, the atlas, the
-// audio lock, game_init, the audio thread, the timer period, the loop's
-// clock. False (exit code 1) when no graphics device could be made.
+// audio lock, game_init, the audio thread (a pulling platform: its device
+// started), the timer period, the loop's clock. False (exit code 1) when no graphics device could be made.
 bool shell_start(const char* caption);
 // Shutdown: the timer period ended, shell_running off, the audio thread
-// joined, then the device released.
+// joined (a pulling platform: its device closed), then the device released.
 void shell_shutdown();
 
 // The loop's pieces, also driven directly by tests and tools.

@@ -143,6 +143,11 @@ struct HeadlessPlatform {
   uint32_t last_audio_wait_ms;
   void (*on_audio_wait)();
   bool audio_closed;
+  // The delivery the platform reports: push (the default, the output thread
+  // and the blocks above) or pull (the test calls audio_pull as the device's
+  // callback would; platform_audio_play only records that pulls may begin).
+  bool audio_pulls;
+  bool audio_playing;
 
   // Histories: the sleeps, the audio writes and the played samples grow by
   // every pass and every block. A long run (hours of simulated play) turns

@@ -52,6 +52,8 @@ static void reset_system_part() {
   audio_lock_inits = 0;
   headless.on_audio_wait = nullptr;
   headless.audio_closed = false;
+  headless.audio_pulls = false;
+  headless.audio_playing = false;
   headless.run_threads = false;
   headless.thread_started = false;
   headless.thread_joined = false;
@@ -64,6 +66,7 @@ void headless_reset_gfx();
 
 void headless_reset() {
   platform_thread_join();
+  audio_pull_stop();
   reset_system_part();
   headless_reset_gfx();
 }
@@ -208,6 +211,8 @@ void platform_set_arrow_cursor() { headless.arrow_cursor_sets++; }
 // ---------------------------------------------------------------------------
 // Audio sink.
 
+int platform_audio_delivery() { return headless.audio_pulls ? AUDIO_PULL : AUDIO_PUSH; }
+
 bool platform_audio_open() {
   headless.audio_open = headless.audio_available;
   return headless.audio_open;
@@ -234,8 +239,11 @@ void platform_audio_wait(uint32_t ms) {
   }
 }
 
+void platform_audio_play() { headless.audio_playing = true; }
+
 void platform_audio_close() {
   headless.audio_open = false;
+  headless.audio_playing = false;
   headless.audio_closed = true;
   for (int i = 0; i < 4; ++i) headless.audio_done[i] = false;
 }

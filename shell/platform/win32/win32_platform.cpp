@@ -222,6 +222,11 @@ LRESULT CALLBACK shell_window_proc(HWND window, UINT message, WPARAM wparam, LPA
 // Audio sink
 // ===========================================================================
 
+// waveOut takes the blocks the shell's audio thread writes.
+int platform_audio_delivery() {
+  return AUDIO_PUSH;
+}
+
 bool platform_audio_open() {
   platform.audio_event = CreateEventA(NULL, FALSE, FALSE, NULL);
 
@@ -269,6 +274,9 @@ void platform_audio_clear_done(int index) {
 void platform_audio_wait(uint32_t ms) {
   WaitForSingleObject(platform.audio_event, ms);
 }
+
+// Pull only: never called on a pushing platform.
+void platform_audio_play() {}
 
 void platform_audio_close() {
   if (!platform.wave_out) return;
