@@ -264,9 +264,10 @@ extern InputState input;
 
 // The window-procedure rules. Every backend turns its messages into these
 // calls; they are the only writers of `input` besides the loop's clearing.
-// `code` is a Windows virtual-key code; codes above 255 are ignored.
-// `repeat` is bit 30 of the key message (the key was already down).
-// `sys` marks WM_SYSKEYDOWN (a key pressed with Alt held): with VK_F4 it ends
+// `code` is a Windows virtual-key code, the shell's one key vocabulary;
+// codes above 255 are ignored. `repeat`: the key was already down (bit 30
+// of a Windows key message, an auto-repeat elsewhere). `sys` marks a system
+// key (pressed with Alt held, WM_SYSKEYDOWN on Windows): with VK_F4 it ends
 // the program.
 void shell_key_down(uint32_t code, bool repeat, bool sys);
 void shell_key_up(uint32_t code);
@@ -346,9 +347,11 @@ void game_render();
 
 enum DepthFormat { DEPTH_D24S8 = 0, DEPTH_D16 = 1 };
 
-// The one present-parameter record, kept for creation and every reset. The
-// backend supplies the fixed fields (X8R8G8B8 back buffer, discard swap,
-// windowed, auto depth buffer, interval one).
+// The one present-parameter record, kept for creation and every reset: the
+// back buffer's size and its depth buffer's format. The backend supplies
+// everything else its API asks for (on Direct3D 9 an X8R8G8B8 back buffer,
+// discard swap, windowed, auto depth buffer, interval one; on OpenGL a
+// double-buffered 8-bit RGB format without alpha, swap interval one).
 struct PresentParams {
   int back_buffer_width;
   int back_buffer_height;
