@@ -252,6 +252,8 @@ void mix_block(int16_t* out) {
 
   for (int i = 0; i < BLOCK_SAMPLES; ++i) {
     const float y = 0.8f * mix_buffer[i];
-    out[i] = (int16_t)(int)(32000.0f * y / (std::fabs(y) + 1.0f));
+    // A NaN (a glide to a negative pitch) is silence: converting it to an
+    // integer is undefined, and the processor's answer was 0 all along.
+    out[i] = y == y ? (int16_t)(int)(32000.0f * y / (std::fabs(y) + 1.0f)) : (int16_t)0;
   }
 }

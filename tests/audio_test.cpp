@@ -751,6 +751,11 @@ TEST_F(ShellTest, TheBlockIsTheSampleBySampleRulesBitForBit) {
       mix_block(out);
       ASSERT_TRUE(same_floats(mix, mix_buffer, BLOCK_SAMPLES))
           << "table " << table << " block " << block;
+      for (int i = 0; i < BLOCK_SAMPLES; ++i) {
+        if (std::isnan(mix[i])) {
+          ASSERT_EQ(out[i], 0) << "a NaN sample is silence, " << i;
+        }
+      }
       ASSERT_EQ(rng_state.load(), reference_rng) << "table " << table << " block " << block;
       for (int n = 0; n < VOICE_COUNT; ++n) {
         const Voice& a = reference[n];
