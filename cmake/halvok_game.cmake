@@ -48,12 +48,16 @@ function(halvok_add_game name)
   endforeach()
 
   # The program: the game's descriptor handed to the platform's entry.
-  if(TARGET shell_win32)
-    add_executable(${name} WIN32 ${PROJECT_SOURCE_DIR}/shell/game_main.cpp)
-    target_link_libraries(${name} PRIVATE ${GAME_LIBRARY} shell_win32_entry shell_win32)
-  elseif(TARGET shell_sdl)
-    add_executable(${name} ${PROJECT_SOURCE_DIR}/shell/game_main.cpp)
-    target_link_libraries(${name} PRIVATE ${GAME_LIBRARY} shell_sdl_entry shell_sdl)
+  # The platform's folder names its entry and library (HALVOK_PLATFORM);
+  # a headless build has no program.
+  if(HALVOK_PLATFORM_ENTRY)
+    if(WIN32)
+      add_executable(${name} WIN32 ${PROJECT_SOURCE_DIR}/shell/game_main.cpp)
+    else()
+      add_executable(${name} ${PROJECT_SOURCE_DIR}/shell/game_main.cpp)
+    endif()
+    target_link_libraries(${name} PRIVATE ${GAME_LIBRARY} ${HALVOK_PLATFORM_ENTRY}
+      ${HALVOK_PLATFORM_LIBRARY})
   endif()
   set(program "")
   if(TARGET ${name})

@@ -1,5 +1,6 @@
-// The tone synthesizer and mixer, and the output thread that streams its
-// blocks to the sound device.
+// The tone synthesizer and mixer, and the rotation of four blocks that
+// streams its sound to the device: pushed by an output thread, or pulled by
+// the device's own callback.
 #pragma once
 
 #include <cstdint>
@@ -31,11 +32,17 @@ extern float mix_buffer[BLOCK_SAMPLES];
 // The game's music generator: adds its signal into mix (zero on entry).
 typedef void (*MusicCallback)(float* mix, int count);
 extern MusicCallback music_callback;
-// The four output blocks, used in rotation by the output thread.
+// The four output blocks, used in rotation by the output thread or the
+// device's pulls.
 extern int16_t audio_buffers[AUDIO_BLOCKS][BLOCK_SAMPLES];
 
-// audio_lock: guards voice_table and the mixer's use of rng_state. A
-// critical section on Windows, a mutex elsewhere; provided by the platform.
+// audio_lock: guards voice_table and the mixer's use of rng_state. The
+// shell's own std::mutex (every toolchain here has one, mingw-w64's posix
+// threads included), ready from static initialisation, so no backend
+// provides a lock. audio_lock_init is start-up's step that puts it to use
+// (before game_init); it counts its calls in audio_lock_inits, which tests
+// of the start-up order read.
+extern int audio_lock_inits;
 void audio_lock_init();
 void audio_lock_enter();
 void audio_lock_leave();
@@ -64,3 +71,17 @@ void audio_output_refill();  // refills every finished block, in index order
 void audio_output_stop();
 // How long one wait for a finished block may last before polling anyway.
 const uint32_t AUDIO_WAIT_MS = 30;
+
+// The same rotation for a device that pulls (shell/audio_pull.cpp), with no
+// thread of the shell's. Start: open the device, mix the four blocks in
+// order, let the device pull (false: no device, the program runs silent).
+bool audio_pull_start();
+// The device's callback: the next `count` samples, oldest block first; a
+// block is mixed anew as soon as its last sample goes out. Silence while the
+// rotation is not started. Any thread; never allocates.
+void audio_pull(int16_t* out, int count);
+// Closes the device, then the rotation stops (pulls give silence).
+void audio_pull_stop();
+// Start's mixing without a device: the four blocks mixed and the pulls
+// begun (tests, and tools that pull by themselves).
+void audio_pull_prime();

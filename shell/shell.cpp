@@ -145,7 +145,13 @@ bool shell_start(const GameDescriptor* game) {
   build_atlas();
   audio_lock_init();
   game->init();
-  platform_thread_start(audio_thread_main);
+  // The sound: a pushing platform gets the output thread, a pulling one its
+  // device opened, the four blocks mixed, and the pulls begun.
+  if (platform_audio_delivery() == AUDIO_PULL) {
+    audio_pull_start();
+  } else {
+    platform_thread_start(audio_thread_main);
+  }
   platform_timer_period_begin();
 
   shell_loop_begin();
@@ -155,10 +161,15 @@ bool shell_start(const GameDescriptor* game) {
 void shell_shutdown() {
   // The audio thread sees shell_running fall within one 30 ms wait, resets
   // and closes its output; joining it (rather than waiting a fixed time)
-  // guarantees nothing it uses is released under it.
+  // guarantees nothing it uses is released under it. A pulled device is
+  // closed here, which ends its callbacks.
   platform_timer_period_end();
   shell_running.store(false, std::memory_order_relaxed);
-  platform_thread_join();
+  if (platform_audio_delivery() == AUDIO_PULL) {
+    audio_pull_stop();
+  } else {
+    platform_thread_join();
+  }
   shell_release_device();
 }
 

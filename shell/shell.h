@@ -266,9 +266,10 @@ extern InputState input;
 
 // The window-procedure rules. Every backend turns its messages into these
 // calls; they are the only writers of `input` besides the loop's clearing.
-// `code` is a Windows virtual-key code; codes above 255 are ignored.
-// `repeat` is bit 30 of the key message (the key was already down).
-// `sys` marks WM_SYSKEYDOWN (a key pressed with Alt held): with VK_F4 it ends
+// `code` is a Windows virtual-key code, the shell's one key vocabulary;
+// codes above 255 are ignored. `repeat`: the key was already down (bit 30
+// of a Windows key message, an auto-repeat elsewhere). `sys` marks a system
+// key (pressed with Alt held, WM_SYSKEYDOWN on Windows): with VK_F4 it ends
 // the program.
 void shell_key_down(uint32_t code, bool repeat, bool sys);
 void shell_key_up(uint32_t code);
@@ -316,12 +317,12 @@ const uint32_t LOST_DEVICE_WAIT_MS = 50;
 int shell_run(const GameDescriptor* game);
 // shell_run's two ends, for a caller that drives the loop itself.
 // Start-up: the game made shell_game, the seed, the window over the screen,
-// the device, the atlas, the audio lock, the game's init, the audio thread,
-// the timer period, the loop's clock. False (exit code 1) when no graphics
-// device could be made.
+// the device, the atlas, the audio lock, the game's init, the audio thread
+// (a pulling platform: its device started), the timer period, the loop's
+// clock. False (exit code 1) when no graphics device could be made.
 bool shell_start(const GameDescriptor* game);
 // Shutdown: the timer period ended, shell_running off, the audio thread
-// joined, then the device released.
+// joined (a pulling platform: its device closed), then the device released.
 void shell_shutdown();
 
 // The loop's pieces, also driven directly by tests and tools.
@@ -348,9 +349,11 @@ void game_render();
 
 enum DepthFormat { DEPTH_D24S8 = 0, DEPTH_D16 = 1 };
 
-// The one present-parameter record, kept for creation and every reset. The
-// backend supplies the fixed fields (X8R8G8B8 back buffer, discard swap,
-// windowed, auto depth buffer, interval one).
+// The one present-parameter record, kept for creation and every reset: the
+// back buffer's size and its depth buffer's format. The backend supplies
+// everything else its API asks for (on Direct3D 9 an X8R8G8B8 back buffer,
+// discard swap, windowed, auto depth buffer, interval one; on OpenGL a
+// double-buffered 8-bit RGB format without alpha, swap interval one).
 struct PresentParams {
   int back_buffer_width;
   int back_buffer_height;

@@ -3,6 +3,7 @@
 // decay, mixed with the game's music and soft-clipped into 16-bit samples.
 #include <cmath>
 #include <cstring>
+#include <mutex>
 
 #include "shell/audio.h"
 #include "shell/shell.h"
@@ -11,6 +12,19 @@
 Voice voice_table[VOICE_COUNT];
 float mix_buffer[BLOCK_SAMPLES];
 MusicCallback music_callback = nullptr;
+
+static std::mutex audio_lock;
+int audio_lock_inits = 0;
+
+void audio_lock_init() {
+  audio_lock_inits++;
+}
+void audio_lock_enter() {
+  audio_lock.lock();
+}
+void audio_lock_leave() {
+  audio_lock.unlock();
+}
 
 void play_tone(int waveform, float freq_start, float freq_end, float duration, float volume,
                float delay, float attack) {

@@ -3,6 +3,7 @@
 // blocks over the headless sink.
 #include <cmath>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "tests/test_game.h"
@@ -491,6 +492,149 @@ TEST_F(OutputTest, WithoutADeviceTheThreadEndsAtOnceAndTonesAreStillAccepted) {
   EXPECT_EQ(voice_table[0].active, 1);
 }
 
+// ---------------------------------------------------------------------------
+// The pulled rotation: the same blocks as the pushed one, mixed in the
+// device's callback.
+
+// A sound with every part of the mixer in it: tones of each waveform (noise
+// draws on rng_state), started as given blocks begin to play, and the music.
+static void start_tones_for_block(int block) {
+  if (block == 0) play_tone(WAVE_SINE, 440.0f, 660.0f, 0.2f, 0.3f, 0.0f, 0.004f);
+  if (block == 2) play_tone(WAVE_NOISE, 900.0f, 300.0f, 0.15f, 0.4f, 0.01f, 0.0f);
+  if (block == 5) play_tone(WAVE_SQUARE, 220.0f, 220.0f, 0.1f, 0.2f, 0.0f, 0.002f);
+  if (block == 7) play_tone(WAVE_TRIANGLE, 330.0f, 110.0f, 0.3f, 0.3f, 0.0f, 0.01f);
+}
+
+static void fresh_sound() {
+  std::memset(voice_table, 0, sizeof voice_table);
+  rng_state.store(0x12345678u);
+  music_calls = 0;
+  music_callback = rising_music;
+}
+
+const int PLAYED_BLOCKS = 12;
+
+// The pushed rotation's output: the device plays the blocks in the order
+// written, each refilled as it finishes, and the tones of a block start once
+// the block before has finished.
+static std::vector<int16_t> pushed_sound() {
+  fresh_sound();
+  start_tones_for_block(0);
+  EXPECT_TRUE(audio_output_start());
+  for (int b = 1; b < PLAYED_BLOCKS; ++b) {
+    headless_audio_complete((b - 1) % AUDIO_BLOCKS);
+    audio_output_refill();
+    start_tones_for_block(b);
+  }
+  headless_audio_complete((PLAYED_BLOCKS - 1) % AUDIO_BLOCKS);
+  audio_output_stop();
+  return headless.audio_played;
+}
+
+class AudioPullTest : public ShellTest {
+ protected:
+  void SetUp() override {
+    ShellTest::SetUp();
+    headless.audio_pulls = true;
+    fresh_sound();
+  }
+};
+
+TEST_F(AudioPullTest, StartOpensTheDeviceMixesFourBlocksAndLetsItPull) {
+  ASSERT_TRUE(audio_pull_start());
+  EXPECT_TRUE(headless.audio_open);
+  EXPECT_TRUE(headless.audio_playing);
+  EXPECT_EQ(music_calls, 4);
+  for (int i = 0; i < 3; ++i) EXPECT_LT(audio_buffers[i][0], audio_buffers[i + 1][0]) << i;
+  // Nothing of the push path: no block written, no wait, no thread.
+  EXPECT_TRUE(headless.audio_writes.empty());
+  EXPECT_EQ(headless.audio_waits, 0);
+  EXPECT_FALSE(headless.thread_started);
+  audio_pull_stop();
+  EXPECT_TRUE(headless.audio_closed);
+  EXPECT_FALSE(headless.audio_playing);
+}
+
+// Pulled in requests of any size up to a block, the samples are the pushed
+// rotation's, byte for byte, tones and noise included: the same blocks mixed
+// in the same order at the same points of the sound.
+TEST_F(AudioPullTest, PullsGiveThePushedRotationsSamples) {
+  headless.audio_pulls = false;
+  const std::vector<int16_t> pushed = pushed_sound();
+  ASSERT_EQ(pushed.size(), (size_t)PLAYED_BLOCKS * BLOCK_SAMPLES);
+  for (int size : {BLOCK_SAMPLES, 1, 100, 333}) {
+    headless_reset();
+    headless.audio_pulls = true;
+    fresh_sound();
+    start_tones_for_block(0);
+    ASSERT_TRUE(audio_pull_start());
+    std::vector<int16_t> pulled;
+    std::vector<int16_t> chunk((size_t)size);
+    int next_block = 1;
+    while (pulled.size() < pushed.size()) {
+      audio_pull(chunk.data(), size);
+      pulled.insert(pulled.end(), chunk.begin(), chunk.end());
+      while (next_block < PLAYED_BLOCKS && (int)pulled.size() >= next_block * BLOCK_SAMPLES) {
+        start_tones_for_block(next_block++);
+      }
+    }
+    pulled.resize(pushed.size());
+    EXPECT_EQ(pulled, pushed) << "pulls of " << size;
+    audio_pull_stop();
+  }
+}
+
+TEST_F(AudioPullTest, OneLongPullMixesTheSameBlocksAsSingleSamples) {
+  std::vector<int16_t> single(9 * BLOCK_SAMPLES / 2);
+  start_tones_for_block(0);
+  start_tones_for_block(2);
+  ASSERT_TRUE(audio_pull_start());
+  for (int16_t& s : single) audio_pull(&s, 1);
+  audio_pull_stop();
+
+  fresh_sound();
+  start_tones_for_block(0);
+  start_tones_for_block(2);
+  ASSERT_TRUE(audio_pull_start());
+  std::vector<int16_t> whole(single.size());
+  audio_pull(whole.data(), (int)whole.size());
+  EXPECT_EQ(whole, single);
+  EXPECT_EQ(music_calls, 4 + 4);  // four mixed ahead, four played out and mixed again
+  audio_pull_stop();
+}
+
+TEST_F(AudioPullTest, WithoutADevicePullsAreSilenceAndTonesAreStillAccepted) {
+  headless.audio_available = false;
+  EXPECT_FALSE(audio_pull_start());
+  EXPECT_FALSE(headless.audio_playing);
+  int16_t out[700];
+  std::memset(out, 0x55, sizeof out);
+  audio_pull(out, 700);
+  for (int16_t s : out) ASSERT_EQ(s, 0);
+  EXPECT_EQ(music_calls, 0);
+  play_tone(WAVE_SINE, 440.0f, 440.0f, 0.2f, 0.3f, 0.0f, 0.004f);
+  EXPECT_EQ(voice_table[0].active, 1);
+}
+
+// The device's callback on a thread of its own while the game starts tones
+// and draws numbers: the voice table is shared under audio_lock only, and
+// rng_state is atomic (checked under the thread sanitizer too).
+TEST_F(AudioPullTest, ACallbackThreadPullsWhileTheGameStartsTones) {
+  music_callback = nullptr;
+  ASSERT_TRUE(audio_pull_start());
+  std::thread device([] {
+    int16_t out[300];
+    for (int i = 0; i < 200; ++i) audio_pull(out, 300);
+  });
+  for (int i = 0; i < 400; ++i) {
+    play_tone(i % 4, 300.0f + (float)i, 500.0f, 0.05f, 0.2f, 0.0f, 0.001f);
+    rand01();
+  }
+  device.join();
+  audio_pull_stop();
+  EXPECT_FALSE(headless.audio_playing);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -611,6 +755,11 @@ TEST_F(ShellTest, TheBlockIsTheSampleBySampleRulesBitForBit) {
       mix_block(out);
       ASSERT_TRUE(same_floats(mix, mix_buffer, BLOCK_SAMPLES))
           << "table " << table << " block " << block;
+      for (int i = 0; i < BLOCK_SAMPLES; ++i) {
+        if (std::isnan(mix[i])) {
+          ASSERT_EQ(out[i], 0) << "a NaN sample is silence, " << i;
+        }
+      }
       ASSERT_EQ(rng_state.load(), reference_rng) << "table " << table << " block " << block;
       for (int n = 0; n < VOICE_COUNT; ++n) {
         const Voice& a = reference[n];

@@ -333,11 +333,13 @@ static void close_on_first_pump() {
 struct RunSeen {
   int pumps_with_thread;
   int pumps_with_timer_period;
+  int pumps_with_pulls;  // the sound device open and pulling
 };
 static RunSeen run_seen;
 static void record_pump_and_close_on_third() {
   if (headless.thread_started) run_seen.pumps_with_thread++;
   if (headless.timer_period_depth == 1) run_seen.pumps_with_timer_period++;
+  if (headless.audio_open && headless.audio_playing) run_seen.pumps_with_pulls++;
   if (headless.pump_count == 3) headless_close();
 }
 
@@ -444,6 +446,31 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(FailCase{"NoApi", false, false, "Direct3D 9 is not available.", 0},
                       FailCase{"NoDevice", true, true, "Could not create a Direct3D 9 device.", 3}),
     [](const ::testing::TestParamInfo<FailCase>& i) { return std::string(i.param.name); });
+
+// A platform whose device pulls: start-up opens it after game_init and
+// mixes the four blocks, and no audio thread ever starts; shutdown closes
+// the device.
+TEST_F(ShellTest, APullingPlatformGetsItsDeviceStartedAndNoThread) {
+  headless.audio_pulls = true;
+  headless.on_pump = record_pump_and_close_on_third;
+  run_seen = RunSeen{};
+  EXPECT_EQ(shell_run(test_game_captioned("Caption")), 0);
+  EXPECT_EQ(test_game.init_calls, 1);
+  EXPECT_FALSE(headless.thread_started);
+  EXPECT_EQ(run_seen.pumps_with_thread, 0);
+  EXPECT_FALSE(headless.thread_joined);
+  EXPECT_TRUE(headless.audio_writes.empty());
+  EXPECT_EQ(headless.audio_waits, 0);
+  // Opened and pulling for every pass of the loop, closed at shutdown.
+  EXPECT_EQ(run_seen.pumps_with_pulls, 3);
+  EXPECT_TRUE(headless.audio_closed);
+  EXPECT_FALSE(headless.audio_open);
+  EXPECT_FALSE(headless.audio_playing);
+  int16_t out[64];
+  std::memset(out, 0x55, sizeof out);
+  audio_pull(out, 64);
+  for (int16_t s : out) EXPECT_EQ(s, 0);
+}
 
 // Shutdown with a real audio thread that is slow to notice: shell_run must
 // not return (nor release anything) before the thread has closed its output.

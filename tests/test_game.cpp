@@ -13,7 +13,7 @@ static void test_game_init() {
   test_game.init_window_created = headless.window_created;
   test_game.init_atlas_texture = atlas_texture;
   test_game.init_thread_started = headless.thread_started;
-  test_game.init_audio_lock_inits = headless.audio_lock_inits;
+  test_game.init_audio_lock_inits = audio_lock_inits;
   test_game.init_timer_period_depth = headless.timer_period_depth;
   test_game.init_rng_state = rng_state.load();
   if (test_game.on_init) test_game.on_init();

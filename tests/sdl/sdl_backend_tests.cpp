@@ -2,7 +2,6 @@
 // key table and the audio sink's block rotation.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstring>
 
 #include "shell/audio.h"
@@ -82,24 +81,39 @@ TEST(SdlKeys, SystemKeysAreThoseWithAltHeldAndF10) {
   }
 }
 
-// Four blocks whose samples tell them and their positions apart.
-static int16_t blocks[AUDIO_BLOCKS][BLOCK_SAMPLES];
+// Music whose every block tells its place in the mixing order and each
+// sample its position, and the blocks the mixer gives for it, in order.
+static int music_blocks = 0;
 
-static int16_t sample_of(int block, int i) {
-  return (int16_t)(1000 * (block + 1) + i);
+static void numbered_music(float* mix, int count) {
+  music_blocks++;
+  for (int i = 0; i < count; ++i) mix[i] += 0.0005f * (float)music_blocks + 0.00001f * (float)i;
 }
 
+static int16_t mixed[8][BLOCK_SAMPLES];
+
+// Sample i of the mixer's block k (0 first) for this music.
+static int16_t sample_of(int block, int i) {
+  return mixed[block][i];
+}
+
+// The SDL callback over the shell's pull: the device's requests in bytes,
+// the shell's four blocks in rotation, each mixed again as it plays out.
 class SdlAudioSink : public ::testing::Test {
  protected:
   void SetUp() override {
-    sdl_audio_reset_queue();
-    for (int b = 0; b < AUDIO_BLOCKS; ++b) {
-      for (int i = 0; i < BLOCK_SAMPLES; ++i) blocks[b][i] = sample_of(b, i);
-      platform_audio_prepare(b, blocks[b]);
-      platform_audio_write(b);
-    }
+    audio_pull_stop();
+    std::memset(voice_table, 0, sizeof voice_table);
+    music_callback = numbered_music;
+    music_blocks = 0;
+    for (int k = 0; k < 8; ++k) mix_block(mixed[k]);
+    music_blocks = 0;
+    audio_pull_prime();
   }
-  void TearDown() override { sdl_audio_reset_queue(); }
+  void TearDown() override {
+    audio_pull_stop();
+    music_callback = nullptr;
+  }
   // One pull of `samples` samples by the device.
   void pull(int samples) {
     std::memset(out, 0x55, sizeof out);
@@ -108,66 +122,36 @@ class SdlAudioSink : public ::testing::Test {
   int16_t out[2048];
 };
 
-TEST_F(SdlAudioSink, PlaysTheOldestBlockAndMarksItDoneAtItsLastSample) {
+TEST_F(SdlAudioSink, PlaysTheOldestBlockAndMixesItAgainAtItsLastSample) {
+  ASSERT_EQ(music_blocks, 4);  // four blocks ahead before the first pull
+  for (int b = 0; b < 4; ++b) EXPECT_NE(sample_of(b, 0), sample_of(b + 1, 0)) << b;
   pull(BLOCK_SAMPLES);
   for (int i = 0; i < BLOCK_SAMPLES; ++i) ASSERT_EQ(out[i], sample_of(0, i)) << i;
-  EXPECT_TRUE(platform_audio_done(0));
-  EXPECT_FALSE(platform_audio_done(1));
+  EXPECT_EQ(music_blocks, 5);  // block 0 played out: mixed anew
 
   // Pulls of other sizes run across block edges.
   pull(300);
   for (int i = 0; i < 300; ++i) ASSERT_EQ(out[i], sample_of(1, i)) << i;
-  EXPECT_FALSE(platform_audio_done(1));
+  EXPECT_EQ(music_blocks, 5);
   pull(1024);
   for (int i = 0; i < 212; ++i) ASSERT_EQ(out[i], sample_of(1, 300 + i)) << i;
   for (int i = 0; i < 512; ++i) ASSERT_EQ(out[212 + i], sample_of(2, i)) << i;
   for (int i = 0; i < 300; ++i) ASSERT_EQ(out[724 + i], sample_of(3, i)) << i;
-  EXPECT_TRUE(platform_audio_done(1));
-  EXPECT_TRUE(platform_audio_done(2));
-  EXPECT_FALSE(platform_audio_done(3));
+  EXPECT_EQ(music_blocks, 7);  // blocks 1 and 2 played out, 3 still playing
 }
 
-TEST_F(SdlAudioSink, RefilledBlocksPlayInWriteOrderAndAnEmptyQueueIsSilence) {
-  pull(2 * BLOCK_SAMPLES);  // blocks 0 and 1 done
-  // The output thread refills in index order: 1 is written before 0 here to
-  // show that playing follows the write order.
-  for (int b : {1, 0}) {
-    for (int i = 0; i < BLOCK_SAMPLES; ++i) blocks[b][i] = (int16_t)(-sample_of(b, i));
-    platform_audio_clear_done(b);
-    platform_audio_write(b);
-  }
-  pull(2048);  // 2, 3, then the refilled 1 and 0
+TEST_F(SdlAudioSink, RefilledBlocksPlayInMixingOrderAndAStoppedSinkIsSilence) {
+  pull(2 * BLOCK_SAMPLES);  // blocks 0 and 1 played, mixed again as the 5th and 6th
+  pull(2048);               // 2, 3, then the refilled 0 and 1
   for (int i = 0; i < BLOCK_SAMPLES; ++i) {
     ASSERT_EQ(out[i], sample_of(2, i));
     ASSERT_EQ(out[512 + i], sample_of(3, i));
-    ASSERT_EQ(out[1024 + i], -sample_of(1, i));
-    ASSERT_EQ(out[1536 + i], -sample_of(0, i));
+    ASSERT_EQ(out[1024 + i], sample_of(4, i));
+    ASSERT_EQ(out[1536 + i], sample_of(5, i));
   }
-  for (int b = 0; b < AUDIO_BLOCKS; ++b) EXPECT_TRUE(platform_audio_done(b)) << b;
-  pull(100);  // nothing queued: silence, not stale samples
+  EXPECT_EQ(music_blocks, 10);  // four ahead, six played out and mixed again
+  audio_pull_stop();
+  pull(100);  // nothing playing: silence, not stale samples
   for (int i = 0; i < 100; ++i) ASSERT_EQ(out[i], 0) << i;
-}
-
-TEST_F(SdlAudioSink, AFinishedBlockWakesTheWaitAndOtherwiseItTimesOut) {
-  using Clock = std::chrono::steady_clock;
-  pull(BLOCK_SAMPLES);
-  Clock::time_point t0 = Clock::now();
-  platform_audio_wait(2000);
-  const double woken_ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
-  EXPECT_LT(woken_ms, 1000.0);
-
-  // The wake-up was taken by that wait (an auto-reset event): the next one
-  // runs to its time-out.
-  t0 = Clock::now();
-  platform_audio_wait(40);
-  const double timed_out_ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
-  EXPECT_GE(timed_out_ms, 35.0);
-  EXPECT_LT(timed_out_ms, 1000.0);
-
-  // A pull that finishes no block wakes nobody.
-  pull(100);
-  t0 = Clock::now();
-  platform_audio_wait(40);
-  const double idle_ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
-  EXPECT_GE(idle_ms, 35.0);
+  EXPECT_EQ(music_blocks, 10);
 }

@@ -5,7 +5,7 @@
 // GPU (llvmpipe renders on the CPU); the device is an OpenGL 3.3 core (or
 // OpenGL ES 3.0) context made current without a surface, with a framebuffer
 // object of the back-buffer size as its target. Drawing is the shared
-// OpenGL renderer's (shell/platform/sdl/gl_renderer.cpp), the very path the
+// OpenGL renderer's (shell/platform/gl/gl_renderer.cpp), the very path the
 // SDL window uses.
 // Limits: never lost; the EGL display is never terminated (see
 // platform_gfx_close); a reset makes a new framebuffer of the new size (its
@@ -26,7 +26,7 @@
 #include <cstring>
 
 #include "shell/platform.h"
-#include "shell/platform/sdl/gl_renderer.h"
+#include "shell/platform/gl/gl_renderer.h"
 #include "tools/capture/capture_device.h"
 
 struct EglDevice {

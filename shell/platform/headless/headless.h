@@ -146,9 +146,13 @@ struct HeadlessPlatform {
   std::vector<int16_t> audio_played; // samples of blocks the test completed (keep_history)
   int audio_waits;
   uint32_t last_audio_wait_ms;
-  int audio_lock_inits;
   void (*on_audio_wait)();
   bool audio_closed;
+  // The delivery the platform reports: push (the default, the output thread
+  // and the blocks above) or pull (the test calls audio_pull as the device's
+  // callback would; platform_audio_play only records that pulls may begin).
+  bool audio_pulls;
+  bool audio_playing;
 
   // Histories: the sleeps, the audio writes and the played samples grow by
   // every pass and every block. A long run (hours of simulated play) turns

@@ -1,14 +1,13 @@
-// Headless platform, system half: clock, window and messages, audio sink,
-// the extra thread and the audio lock.
+// Headless platform, system half: clock, window and messages, audio sink and
+// the extra thread.
 //
 // What it is: a stand-in machine for tests and tools. The clock moves only
 // when told (by the test, by sleeps, by presenting a frame); messages come
 // from a queue the test fills; the audio sink finishes a block only when the
 // test says so. Nothing here touches the operating system except the
-// optional real thread and the mutex.
+// optional real thread.
 // Limits: one window, one audio sink; no real input devices.
 // Dependencies: the C++ standard library.
-#include <mutex>
 #include <thread>
 
 #include "shell/audio.h"
@@ -16,7 +15,6 @@
 
 HeadlessPlatform headless;
 
-static std::mutex audio_mutex;
 static std::thread audio_thread;
 
 static void reset_system_part() {
@@ -51,9 +49,11 @@ static void reset_system_part() {
   headless.audio_played.clear();
   headless.audio_waits = 0;
   headless.last_audio_wait_ms = 0;
-  headless.audio_lock_inits = 0;
+  audio_lock_inits = 0;
   headless.on_audio_wait = nullptr;
   headless.audio_closed = false;
+  headless.audio_pulls = false;
+  headless.audio_playing = false;
   headless.run_threads = false;
   headless.thread_started = false;
   headless.thread_joined = false;
@@ -66,6 +66,7 @@ void headless_reset_gfx();
 
 void headless_reset() {
   platform_thread_join();
+  audio_pull_stop();
   reset_system_part();
   headless_reset_gfx();
 }
@@ -210,6 +211,8 @@ void platform_set_arrow_cursor() { headless.arrow_cursor_sets++; }
 // ---------------------------------------------------------------------------
 // Audio sink.
 
+int platform_audio_delivery() { return headless.audio_pulls ? AUDIO_PULL : AUDIO_PUSH; }
+
 bool platform_audio_open() {
   headless.audio_open = headless.audio_available;
   return headless.audio_open;
@@ -236,8 +239,11 @@ void platform_audio_wait(uint32_t ms) {
   }
 }
 
+void platform_audio_play() { headless.audio_playing = true; }
+
 void platform_audio_close() {
   headless.audio_open = false;
+  headless.audio_playing = false;
   headless.audio_closed = true;
   for (int i = 0; i < 4; ++i) headless.audio_done[i] = false;
 }
@@ -256,9 +262,6 @@ void platform_thread_join() {
   if (headless.thread_started) headless.thread_joined = true;
 }
 
-void audio_lock_init() { headless.audio_lock_inits++; }
-void audio_lock_enter() { audio_mutex.lock(); }
-void audio_lock_leave() { audio_mutex.unlock(); }
 
 // A fresh machine before main() runs, so that tools need no set-up call.
 static const bool headless_ready = (headless_reset(), true);

@@ -3,10 +3,11 @@
 // What it is: the seam's system services as SDL2 calls. A borderless window
 // over the primary display with the game's caption and the arrow cursor; an
 // OpenGL 3.3 core context on it, drawn by the shared OpenGL renderer
-// (gl_renderer.cpp), presented with a swap interval of 1 where the driver
+// (shell/platform/gl), presented with a swap interval of 1 where the driver
 // offers one; SDL's performance counter and delay for time; SDL audio at
-// 22050 Hz, mono, signed 16-bit, pulling the shell's four blocks of 512
-// samples in rotation; one SDL thread; the audio lock as a std::mutex.
+// 22050 Hz, mono, signed 16-bit, its callback pulling the shell's four
+// blocks of 512 samples in rotation (audio_pull), so that no thread of ours
+// runs beside SDL's own.
 // Every window message becomes a call of the shell's input rules:
 //   key down / up      -> shell_key_down (virtual-key code, SDL's repeat flag
 //                         as the repeat bit, Alt held as a system key, so
@@ -31,26 +32,22 @@
 // display events and by comparing the display's bounds at every drain.
 // When no sound device opens the game runs silent. When the X display goes
 // away (the server ends, the connection breaks) the loop ends as on a close
-// (shell_close), so that shutdown joins the audio thread and releases the
-// device as after any close. From then on no messages are drained and
+// (shell_close), so that shutdown closes the sound device and releases the
+// graphics device as after any close. From then on no messages are drained and
 // nothing is presented; the context's release is all that still reaches
 // the dead display, and Xlib, told not to end the process, answers it at
 // once (sdl_x11.cpp). The program entry reports the loss, exit code 1.
-// Dependencies: SDL2 (video, events, audio, threads, timer), OpenGL through
-// SDL's context, the C++ standard library (mutex, condition variable).
+// Dependencies: SDL2 (video, events, audio, timer), OpenGL through SDL's
+// context.
 #include "shell/platform/sdl/sdl_platform.h"
 
 #include <SDL2/SDL.h>
 
-#include <chrono>
-#include <condition_variable>
 #include <cstdio>
-#include <cstring>
-#include <mutex>
 
 #include "shell/audio.h"
 #include "shell/platform.h"
-#include "shell/platform/sdl/gl_renderer.h"
+#include "shell/platform/gl/gl_renderer.h"
 #include "shell/platform/sdl/sdl_keys.h"
 #include "shell/platform/sdl/sdl_x11.h"
 
@@ -68,25 +65,8 @@ struct SdlPlatform {
   SDL_Cursor* arrow;
   int display_w, display_h;  // the display's bounds when last looked at
 
-  // Audio sink. The device's callback and the output thread share the
-  // queue, the done flags and the wake-up flag under audio_mutex.
+  // Audio sink: the device, pulling through the shell's audio_pull.
   SDL_AudioDeviceID audio_device;
-  bool audio_playing;
-  int16_t* blocks[AUDIO_BLOCKS];
-  int queue[AUDIO_BLOCKS];  // written blocks in write order, oldest at queue_head
-  int queue_head;
-  int queue_count;
-  int current;      // block being played, -1 for none
-  int current_pos;  // samples of it already played
-  bool done[AUDIO_BLOCKS];
-  bool woken;  // an auto-reset event: set by the callback, taken by a wait
-  std::mutex audio_mutex;
-  std::condition_variable audio_wake;
-
-  // The extra thread and the audio lock.
-  SDL_Thread* thread;
-  int (*thread_body)();
-  std::mutex audio_lock;
 
   // Presents, for the frame-time measurement.
   uint64_t present_ring[SDL_FRAME_LOG];
@@ -182,8 +162,8 @@ static bool open_window(int depth_format) {
 }
 
 void platform_window_create(const char* caption, int w, int h) {
-  // The audio subsystem starts here, on the main thread, so that the output
-  // thread only opens its device.
+  // The audio subsystem starts here, with the window, so that start-up only
+  // opens its device.
   sdl.audio_subsystem_ready = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
   if (!video_init()) return;
   std::snprintf(sdl.caption, sizeof sdl.caption, "%s", caption);
@@ -401,64 +381,26 @@ long long sdl_present_count() {
 }
 
 // ---------------------------------------------------------------------------
-// Audio sink.
+// Audio sink: SDL pulls, and every pull is the shell's (audio_pull), so no
+// thread of ours runs.
 
-void sdl_audio_reset_queue() {
-  std::lock_guard<std::mutex> hold(sdl.audio_mutex);
-  sdl.queue_head = 0;
-  sdl.queue_count = 0;
-  sdl.current = -1;
-  sdl.current_pos = 0;
-  sdl.woken = false;
-  for (int i = 0; i < AUDIO_BLOCKS; ++i) sdl.done[i] = false;
+int platform_audio_delivery() {
+  return AUDIO_PULL;
 }
 
-// Runs on SDL's audio thread: copies and flags only, nothing allocated.
+// Runs on SDL's audio thread, under SDL's device lock.
 void sdl_audio_fill(void* unused, uint8_t* stream, int bytes) {
   (void)unused;
-  int16_t* out = reinterpret_cast<int16_t*>(stream);
-  const int wanted = bytes / 2;
-  int filled = 0;
-  bool finished = false;
-  {
-    std::lock_guard<std::mutex> hold(sdl.audio_mutex);
-    while (filled < wanted) {
-      if (sdl.current < 0) {
-        if (sdl.queue_count == 0) break;
-        sdl.current = sdl.queue[sdl.queue_head];
-        sdl.queue_head = (sdl.queue_head + 1) % AUDIO_BLOCKS;
-        sdl.queue_count--;
-        sdl.current_pos = 0;
-      }
-      const int left = BLOCK_SAMPLES - sdl.current_pos;
-      const int take = wanted - filled < left ? wanted - filled : left;
-      const int16_t* block = sdl.blocks[sdl.current];
-      if (block != nullptr) {
-        std::memcpy(out + filled, block + sdl.current_pos, (size_t)take * sizeof(int16_t));
-      } else {
-        std::memset(out + filled, 0, (size_t)take * sizeof(int16_t));
-      }
-      filled += take;
-      sdl.current_pos += take;
-      if (sdl.current_pos == BLOCK_SAMPLES) {
-        sdl.done[sdl.current] = true;
-        sdl.current = -1;
-        finished = true;
-      }
-    }
-    if (finished) sdl.woken = true;
-  }
-  if (filled < wanted) std::memset(out + filled, 0, (size_t)(wanted - filled) * sizeof(int16_t));
-  if (finished) sdl.audio_wake.notify_one();
+  audio_pull(reinterpret_cast<int16_t*>(stream), bytes / (int)sizeof(int16_t));
 }
 
 static void SDLCALL audio_callback(void* user, Uint8* stream, int len) {
   sdl_audio_fill(user, stream, len);
 }
 
+// The device opens paused: the shell mixes its four blocks first.
 bool platform_audio_open() {
   if (!sdl.audio_subsystem_ready) return false;
-  sdl_audio_reset_queue();
   SDL_AudioSpec want;
   SDL_zero(want);
   want.freq = SAMPLE_RATE;
@@ -470,94 +412,46 @@ bool platform_audio_open() {
   // No format changes allowed: SDL converts for the device if it must, and
   // the callback always sees 22050 Hz mono 16-bit.
   sdl.audio_device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-  sdl.audio_playing = false;
   return sdl.audio_device != 0;
 }
 
-void platform_audio_prepare(int index, int16_t* samples) {
-  if (index < 0 || index >= AUDIO_BLOCKS) return;
-  std::lock_guard<std::mutex> hold(sdl.audio_mutex);
-  sdl.blocks[index] = samples;
+void platform_audio_play() {
+  if (sdl.audio_device != 0) SDL_PauseAudioDevice(sdl.audio_device, 0);
 }
 
-void platform_audio_write(int index) {
-  if (index < 0 || index >= AUDIO_BLOCKS) return;
-  bool start = false;
-  {
-    std::lock_guard<std::mutex> hold(sdl.audio_mutex);
-    if (sdl.queue_count < AUDIO_BLOCKS) {
-      sdl.queue[(sdl.queue_head + sdl.queue_count) % AUDIO_BLOCKS] = index;
-      sdl.queue_count++;
-    }
-    sdl.done[index] = false;
-    // Playing starts once all four blocks are queued, so the first pulls
-    // never find the queue empty.
-    start = !sdl.audio_playing && sdl.queue_count == AUDIO_BLOCKS;
-  }
-  // Outside our mutex: SDL holds its device lock around the callback, which
-  // takes ours.
-  if (start && sdl.audio_device != 0) {
-    sdl.audio_playing = true;
-    SDL_PauseAudioDevice(sdl.audio_device, 0);
-  }
-}
-
-bool platform_audio_done(int index) {
-  if (index < 0 || index >= AUDIO_BLOCKS) return false;
-  std::lock_guard<std::mutex> hold(sdl.audio_mutex);
-  return sdl.done[index];
-}
-
-void platform_audio_clear_done(int index) {
-  if (index < 0 || index >= AUDIO_BLOCKS) return;
-  std::lock_guard<std::mutex> hold(sdl.audio_mutex);
-  sdl.done[index] = false;
-}
-
-void platform_audio_wait(uint32_t ms) {
-  std::unique_lock<std::mutex> hold(sdl.audio_mutex);
-  sdl.audio_wake.wait_for(hold, std::chrono::milliseconds(ms), [] { return sdl.woken; });
-  sdl.woken = false;
-}
-
-// Closing stops the callback for good; every block is then the thread's again.
+// Closing waits for a running callback and stops them for good.
 void platform_audio_close() {
   if (sdl.audio_device != 0) {
     SDL_CloseAudioDevice(sdl.audio_device);
     sdl.audio_device = 0;
   }
-  sdl.audio_playing = false;
-  sdl_audio_reset_queue();
 }
 
-// ---------------------------------------------------------------------------
-// Thread and lock.
-
-static int thread_entry(void* unused) {
-  (void)unused;
-  return sdl.thread_body();
+// The push path's calls, never made on this platform: SDL's device pulls,
+// so the shell starts no output thread here.
+void platform_audio_prepare(int index, int16_t* samples) {
+  (void)index;
+  (void)samples;
 }
-
+void platform_audio_write(int index) {
+  (void)index;
+}
+bool platform_audio_done(int index) {
+  (void)index;
+  return false;
+}
+void platform_audio_clear_done(int index) {
+  (void)index;
+}
+void platform_audio_wait(uint32_t ms) {
+  (void)ms;
+}
 void platform_thread_start(int (*body)()) {
-  sdl.thread_body = body;
-  sdl.thread = SDL_CreateThread(thread_entry, "audio", nullptr);
+  (void)body;
 }
-
-void platform_thread_join() {
-  if (sdl.thread == nullptr) return;
-  SDL_WaitThread(sdl.thread, nullptr);
-  sdl.thread = nullptr;
-}
+void platform_thread_join() {}
 
 void sdl_shutdown() {
   if (sdl.audio_subsystem_ready) SDL_QuitSubSystem(SDL_INIT_AUDIO);
   sdl.audio_subsystem_ready = false;
-}
-
-void audio_lock_init() {}
-void audio_lock_enter() {
-  sdl.audio_lock.lock();
-}
-void audio_lock_leave() {
-  sdl.audio_lock.unlock();
 }

@@ -1,6 +1,6 @@
 // What the SDL platform offers beyond the seam: the measurements its tests
-// read, and the audio callback, so that the block rotation can be driven
-// without a sound device.
+// read, and the audio callback, so that the pulls can be driven without a
+// sound device.
 #pragma once
 
 #include <cstdint>
@@ -13,18 +13,14 @@ int sdl_present_times(uint64_t* out, int max);
 // Presents since start-up.
 long long sdl_present_count();
 
-// The device's pull: fills `bytes` bytes of signed 16-bit samples from the
-// queued blocks, oldest first, marking each block done as its last sample
-// goes out and waking the output thread; silence when nothing is queued.
+// The device's callback: fills `bytes` bytes of signed 16-bit samples from
+// the shell's rotation (audio_pull); silence while it is not started.
 void sdl_audio_fill(void* unused, uint8_t* stream, int bytes);
 
 // The next `count` device creation attempts fail at once, as a driver that
 // refuses their format would (tests: the fallback to a 16-bit depth buffer
 // on a display that offers every format).
 void sdl_refuse_device_attempts(int count);
-
-// The audio sink's queue and flags back to a fresh start (tests).
-void sdl_audio_reset_queue();
 
 // True once the connection to the X display has broken. The loop has then
 // ended as after a close, and shell_run has shut down as usual; the program

@@ -1,13 +1,15 @@
 // The Windows platform: the program as it was first meant to run.
 //
-// What it is: the seam of shell/platform.h on Win32 (window, messages,
-// cursor, capture, message box, time) and waveOut (22050 Hz mono 16-bit,
-// four blocks completed through an event), plus one thread and the audio
-// lock as a critical section. The graphics services are the Direct3D 9
-// renderer's (d3d9_renderer.cpp), which draws on the window made here.
+// What it is: the system seam (shell/platform/system.h) on Win32 (window,
+// messages, cursor, capture, message box, time, the one extra thread) and
+// the audio seam (shell/platform/audio_sink.h) on waveOut (22050 Hz mono
+// 16-bit, four blocks pushed by the shell's audio thread and completed
+// through an event). The graphics seams are the Direct3D 9 renderer's
+// (d3d9_renderer.cpp), which draws on the window made here.
 //
 // What it is not: every rule (the loop, the message rules, the letterbox,
-// the device fallbacks and recovery, the block rotation) lives in shell/.
+// the device fallbacks and recovery, the block rotation, audio_lock) lives
+// in shell/.
 // Each function here is one system call or a short fixed sequence of them,
 // and reports what the system said.
 //
@@ -48,9 +50,6 @@ struct Win32Platform {
   // The one extra thread.
   HANDLE thread;
   int (*thread_body)();
-
-  // audio_lock.
-  CRITICAL_SECTION audio_lock;
 };
 static Win32Platform platform;
 
@@ -223,6 +222,11 @@ LRESULT CALLBACK shell_window_proc(HWND window, UINT message, WPARAM wparam, LPA
 // Audio sink
 // ===========================================================================
 
+// waveOut takes the blocks the shell's audio thread writes.
+int platform_audio_delivery() {
+  return AUDIO_PUSH;
+}
+
 bool platform_audio_open() {
   platform.audio_event = CreateEventA(NULL, FALSE, FALSE, NULL);
 
@@ -271,6 +275,9 @@ void platform_audio_wait(uint32_t ms) {
   WaitForSingleObject(platform.audio_event, ms);
 }
 
+// Pull only: never called on a pushing platform.
+void platform_audio_play() {}
+
 void platform_audio_close() {
   if (!platform.wave_out) return;
   waveOutReset(platform.wave_out);
@@ -282,7 +289,7 @@ void platform_audio_close() {
 }
 
 // ===========================================================================
-// The extra thread and the audio lock
+// The extra thread
 // ===========================================================================
 
 static DWORD WINAPI thread_entry(LPVOID) {
@@ -299,16 +306,4 @@ void platform_thread_join() {
   WaitForSingleObject(platform.thread, INFINITE);
   CloseHandle(platform.thread);
   platform.thread = NULL;
-}
-
-void audio_lock_init() {
-  InitializeCriticalSection(&platform.audio_lock);
-}
-
-void audio_lock_enter() {
-  EnterCriticalSection(&platform.audio_lock);
-}
-
-void audio_lock_leave() {
-  LeaveCriticalSection(&platform.audio_lock);
 }

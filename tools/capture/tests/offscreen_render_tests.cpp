@@ -10,7 +10,7 @@
 
 #include "shell/platform.h"
 #include "shell/platform/headless/headless.h"
-#include "shell/platform/sdl/gl_renderer.h"
+#include "shell/platform/gl/gl_renderer.h"
 #include "shell/renderer.h"
 #include "testcard/testcard.h"
 #include "tools/capture/egl_device.h"

@@ -54,8 +54,8 @@
 #include <cstring>
 
 #include "shell/platform.h"
-#include "shell/platform/sdl/gl_renderer.h"
-#include "shell/platform/sdl/gl_renderer_state.h"
+#include "shell/platform/gl/gl_renderer.h"
+#include "shell/platform/gl/gl_renderer_state.h"
 #include "shell/render3d.h"
 
 // Attribute locations: position, normal, colour (the bytes of 0xAARRGGBB,

@@ -20,13 +20,13 @@
 // Dependencies: the OpenGL headers (GL/glcorearb.h) only; the entry points
 // come through the lookup the context's owner passes in, so the same object
 // serves a GLX, EGL or any other context and links to no GL library.
-#include "shell/platform/sdl/gl_renderer.h"
+#include "shell/platform/gl/gl_renderer.h"
 
 #include <cstdio>
 #include <cstring>
 
 #include "shell/platform.h"
-#include "shell/platform/sdl/gl_renderer_state.h"
+#include "shell/platform/gl/gl_renderer_state.h"
 #include "shell/renderer.h"
 
 GlRenderer gl;
