@@ -244,11 +244,11 @@ inline void sound_glide_block(const float* p, float* freq, int n, double log, fl
     // The low words of the four values, and of the four near tests.
     const SoundLaneWords low =
         __builtin_shufflevector((SoundLaneWords)ea, (SoundLaneWords)eb, 0, 2, 4, 6);
-    const SoundLaneWords near =
+    const SoundLaneWords within =
         __builtin_shufflevector((SoundLaneWords)near_a, (SoundLaneWords)near_b, 0, 2, 4, 6);
     const SoundLaneWords off = (low & 0x1FFFFFFF) - 0x10000000;
     const SoundLaneWords sign = off >> 31;
-    if (sound_all_words((((off ^ sign) - sign) > margin) & near)) {
+    if (sound_all_words((((off ^ sign) - sign) > margin) & within)) {
       const Pair ga = __builtin_convertvector(ea, Pair), gb = __builtin_convertvector(eb, Pair);
       const Quad f = start * __builtin_shufflevector(ga, gb, 0, 1, 2, 3);
       std::memcpy(freq + i, &f, sizeof f);
