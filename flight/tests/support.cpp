@@ -77,3 +77,8 @@ void aim_through_ring(int k, float behind) {
   face_plane(r.nx, r.nz);
   plane.pos = Vec3{r.x - behind * plane.fwd.x, r.y, r.z - behind * plane.fwd.z};
 }
+
+bool plane_step_with_controls(float dt) {
+  controls_update();
+  return plane_step(dt);
+}
