@@ -14,6 +14,7 @@ void fresh_world() {
     lock_ready = true;
   }
   std::memset(&input, 0, sizeof input);
+  controls_reset();
   clear_voices();
   music_callback = nullptr;
   rng_state.store(TEST_SEED, std::memory_order_relaxed);
