@@ -85,6 +85,16 @@ void stick_to_move(float x, float y, float* mx, float* my) {
   }
 }
 
+int controls_pad = -1;
+
+// Anything a pad does: a button held or pressed, the stick out of its dead
+// zone, the trigger pulled.
+static bool pad_active(const PadState& p) {
+  if (!p.connected) return false;
+  if (p.buttons != 0 || p.pressed != 0 || p.trigger >= TRIGGER_THRESHOLD) return true;
+  return std::sqrt(p.stick_x * p.stick_x + p.stick_y * p.stick_y) > STICK_DEAD_ZONE;
+}
+
 static bool held(int a, int b) {
   return input.key_down[a] || input.key_down[b];
 }
@@ -113,12 +123,18 @@ void controls_update() {
   float sx = 0.0f;
   float sy = 0.0f;
   bool stick_moved = false;
+  // The first pad that moves drives; the others wait until it is unplugged.
+  if (controls_pad >= 0 && !pads[controls_pad].connected) controls_pad = -1;
+  for (int i = 0; i < PAD_SLOTS && controls_pad < 0; i++) {
+    if (pad_active(pads[i])) controls_pad = i;
+  }
   for (int i = 0; i < PAD_SLOTS; i++) {
     PadState& p = pads[i];
-    if (!p.connected) continue;
-    pad_buttons |= p.buttons;
-    pad_pressed |= p.pressed;
+    const uint32_t pressed = p.pressed;
     p.pressed = 0;
+    if (!p.connected || i != controls_pad) continue;
+    pad_buttons |= p.buttons;
+    pad_pressed |= pressed;
     if (p.trigger >= TRIGGER_THRESHOLD) trigger_held = true;
     float mx, my;
     stick_to_move(p.stick_x, p.stick_y, &mx, &my);
@@ -194,4 +210,5 @@ void controls_update() {
 void controls_reset() {
   std::memset(pads, 0, sizeof pads);
   controls = Controls{};
+  controls_pad = -1;
 }

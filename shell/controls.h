@@ -46,6 +46,9 @@ struct PadState {
   float trigger;
 };
 extern PadState pads[PAD_SLOTS];
+// The pad that drives: the first one to move, until it is unplugged; -1
+// while none has. The other pads' input is not read meanwhile.
+extern int controls_pad;
 
 // The stick's radial dead zone and the trigger's press point.
 const float STICK_DEAD_ZONE = 0.2f;

@@ -301,6 +301,31 @@ TEST_F(ControlsTest, TheSourceIsTheOneThatMovedLast) {
   EXPECT_TRUE(controls.start_pressed);  // a click starts, as before
 }
 
+TEST_F(ControlsTest, TheFirstPadThatMovesDrivesUntilItIsUnplugged) {
+  headless_pad_connect(0);
+  headless_pad_connect(1);
+  headless_pad_stick(0, 0.1f, 0.0f);  // drift is no move
+  fill();
+  EXPECT_EQ(controls_pad, -1);
+  headless_pad_stick(1, 0.0f, 1.0f);
+  fill();
+  EXPECT_EQ(controls_pad, 1);
+  EXPECT_EQ(controls.move_y, 1.0f);
+  // Pad 0 now moves and presses too, but pad 1 drives.
+  headless_pad_stick(0, -1.0f, 0.0f);
+  headless_pad_button(0, PAD_START, true);
+  fill();
+  EXPECT_EQ(controls.move_x, 0.0f);
+  EXPECT_EQ(controls.move_y, 1.0f);
+  EXPECT_FALSE(controls.pause_pressed);
+  // Unplugged: the next pad that does anything takes over.
+  headless_pad_disconnect(1);
+  fill();
+  EXPECT_EQ(controls_pad, 0);
+  EXPECT_EQ(controls.move_x, -1.0f);
+  EXPECT_FALSE(controls.pause_pressed);  // pressed while pad 1 drove: not kept
+}
+
 // The kit's questions read the controls, the pad's B included.
 TEST_F(ControlsTest, ThePadsBGoesOnFromAPauseButDoesNotStart) {
   headless_pad_connect(0);
