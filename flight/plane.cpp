@@ -12,11 +12,11 @@ int32_t trail_count;
 float trail_timer;
 
 static bool boost_held() {
-  return input.key_down[VK_SPACE] || input.key_down[KEY_X] || input.key_down[KEY_K];
+  return controls.action_held;
 }
 
 static bool boost_went_down() {
-  return input.key_pressed[VK_SPACE] || input.key_pressed[KEY_X] || input.key_pressed[KEY_K];
+  return controls.action_pressed;
 }
 
 static float min1(float x) {
@@ -24,18 +24,10 @@ static float min1(float x) {
 }
 
 bool plane_step(float dt) {
-  // Key direction, scaled to unit length when not zero.
-  float h = 0.0f;
-  float v = 0.0f;
-  if (key_held(KEY_A, VK_LEFT)) h -= 1.0f;
-  if (key_held(KEY_D, VK_RIGHT)) h += 1.0f;
-  if (key_held(KEY_W, VK_UP)) v -= 1.0f;
-  if (key_held(KEY_S, VK_DOWN)) v += 1.0f;
-  if (h != 0.0f || v != 0.0f) {
-    float len = std::sqrt(h * h + v * v);
-    h /= len;
-    v /= len;
-  }
+  // The controls' move: keys scaled to unit length when not zero, a stick
+  // proportionally less below full deflection.
+  const float h = controls.move_x;
+  const float v = controls.move_y;
   float target_roll = -STEER_BANK * h;
   float target_pitch = -STEER_CLIMB * v;
 

@@ -26,7 +26,11 @@ static void enter_state(int32_t state) {
   state_time = 0.0f;
 }
 
+// The boost keys.
+static const uint8_t FLIGHT_ACTION_KEYS[] = {VK_SPACE, KEY_X, KEY_K};
+
 void game_init() {
+  use_action_keys(FLIGHT_ACTION_KEYS, 3);
   build_heightmap();
   build_terrain_mesh();
   build_ring_mesh();

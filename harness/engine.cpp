@@ -11,6 +11,7 @@
 
 #include "harness/harness.h"
 #include "harness/model.h"
+#include "harness/pad_chaos.h"
 #include "shell/audio.h"
 #include "shell/platform.h"
 #include "shell/platform/headless/headless.h"
@@ -348,6 +349,7 @@ static void chaos_input() {
     y = harness.pointer_client_y + (float)((harness_rand01() - 0.5) * 0.06 * h);
     pointer_event(POINTER_MOVE, x, y);
   }
+  harness_pad_chaos();
 }
 
 static void mash_input() {

@@ -29,11 +29,12 @@ struct StateMove {
 // The presses of the step, read before it while its pressed flags are set.
 struct StepPresses {
   bool start;
-  bool escape;
+  bool escape;  // a pause press: Escape or a pad's START
+  bool resume;  // a pad's B, which only goes on from a pause
 };
 
 inline StepPresses read_step_presses() {
-  return StepPresses{start_pressed(), pause_pressed()};
+  return StepPresses{start_pressed(), pause_pressed(), controls.resume_pressed};
 }
 
 // The time in a state after one more step: whole steps, as steps / 60
@@ -65,7 +66,7 @@ inline StateMove check_state_table(const StateIds& ids, int s0, int s1, float st
       harness_fail("a start press on the title after %g s did not start a round", (double)st);
     }
     if (s0 == ids.play && press.escape) harness_fail("Escape did not pause the round");
-    if (s0 == ids.paused && (press.escape || press.start)) {
+    if (s0 == ids.paused && (press.escape || press.start || press.resume)) {
       harness_fail("a press did not resume the paused round");
     }
     if (model_is_end_state(s0) && press.start && st > END_RESTART_DELAY) {
@@ -95,8 +96,8 @@ inline StateMove check_state_table(const StateIds& ids, int s0, int s1, float st
     harness_fail("%s restarted %g s in", model_state_name(s0), (double)st);
   }
   if (move.pause && !press.escape) harness_fail("%s -> %s without Escape", play, paused);
-  if (move.resume && !press.escape && !press.start) {
-    harness_fail("%s -> %s without Escape or a start press", paused, play);
+  if (move.resume && !press.escape && !press.start && !press.resume) {
+    harness_fail("%s -> %s without Escape, a start press or a pad's B", paused, play);
   }
   // state_time restarts on every transition but pause and resume.
   if ((move.pause || move.resume) ? state_time_now != st : state_time_now != 0.0f) {

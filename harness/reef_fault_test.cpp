@@ -94,11 +94,20 @@ TEST_F(FaultTest, StateTableChecksCatchWhatTheTableForbids) {
   for (const TableCase& c : cases) {
     harness.failed = false;
     harness.failure[0] = '\0';
-    check_state_table(ids, c.s0, c.s1, c.before, c.now, StepPresses{c.start, c.escape});
+    check_state_table(ids, c.s0, c.s1, c.before, c.now, StepPresses{c.start, c.escape, false});
     const std::string failure = harness.failure;
     EXPECT_EQ(harness.failed, c.says[0] != '\0') << c.name << ": " << failure;
     EXPECT_EQ(failure.rfind(c.says, 0), 0u) << c.name << ": " << failure;
   }
+  // A pad's B goes on from a pause, and a paused round must answer it.
+  harness.failed = false;
+  harness.failure[0] = '\0';
+  check_state_table(ids, STATE_PAUSED, STATE_PLAYING, 2.0f, 2.0f + t,
+                    StepPresses{false, false, true});
+  EXPECT_FALSE(harness.failed) << harness.failure;
+  check_state_table(ids, STATE_PAUSED, STATE_PAUSED, 2.0f, 2.0f + t,
+                    StepPresses{false, false, true});
+  EXPECT_EQ(std::string(harness.failure).rfind("a press did not resume", 0), 0u) << harness.failure;
   harness.failed = false;
   harness.failure[0] = '\0';
 }

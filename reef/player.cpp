@@ -24,28 +24,16 @@ float run_down(float t, float dt) {
 }
 
 static bool dash_pressed() {
-  return input.key_pressed[VK_SPACE] || input.key_pressed['X'] || input.key_pressed['K'] ||
-         input.key_pressed[VK_SHIFT];
+  return controls.action_pressed;
 }
 
 void update_player(float dt) {
   Player& p = player;
 
-  // 1. Key direction; opposite keys cancel, diagonals have length 1.
-  float ix = 0.0f;
-  float iy = 0.0f;
-  if (key_held(VK_LEFT, 'A')) ix -= 1.0f;
-  if (key_held(VK_RIGHT, 'D')) ix += 1.0f;
-  if (key_held(VK_UP, 'W')) iy -= 1.0f;
-  if (key_held(VK_DOWN, 'S')) iy += 1.0f;
-  float dirx = 0.0f;
-  float diry = 0.0f;
-  float len2 = ix * ix + iy * iy;
-  if (len2 > 1e-12f) {
-    float len = std::sqrt(len2);
-    dirx = ix / len;
-    diry = iy / len;
-  }
+  // 1. The controls' move: keys (opposite keys cancel, diagonals have
+  // length 1), a stick proportionally less below full deflection.
+  float dirx = controls.move_x;
+  float diry = controls.move_y;
 
   // 2. A held pointer outside the dead zone pulls towards itself, at full
   // strength from 90 units away.

@@ -25,7 +25,11 @@ float reef_light = 0.0f;
 std::atomic<float> glow{0.3f};
 std::atomic<int32_t> music_mood{MOOD_NORMAL};
 
+// The dash keys.
+static const uint8_t REEF_ACTION_KEYS[] = {VK_SPACE, 'X', 'K', VK_SHIFT};
+
 void game_init() {
+  use_action_keys(REEF_ACTION_KEYS, 4);
   for (int m = 0; m < MOTE_COUNT; m++) spawn_mote(m, true);
   place_bubbles();
   reset_round();

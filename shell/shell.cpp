@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "shell/audio.h"
+#include "shell/controls.h"
 #include "shell/platform.h"
 #include "shell/renderer.h"
 
@@ -70,6 +71,7 @@ static const double STEP_SECONDS = 1.0 / 60.0;
 static const double TWO_STEPS = 1.0 / 30.0;
 
 void shell_step() {
+  controls_update();
   shell_game->update(FIXED_STEP);
   shell_clock_total += CLOCK_STEP;
   shell_clock = (float)shell_clock_total;

@@ -30,6 +30,7 @@ TEST_F(ShellTest, PressesOfTheStatesAreReadFromTheStep) {
     reset_shell_state();
     if (c.key != 0) input.key_pressed[c.key] = 1;
     input.pointer_pressed = c.pointer;
+    controls_update();
     EXPECT_EQ(start_pressed(), c.start) << c.name;
     EXPECT_EQ(pause_pressed(), c.pause) << c.name;
     EXPECT_EQ(resume_pressed(), c.resume) << c.name;
@@ -38,11 +39,13 @@ TEST_F(ShellTest, PressesOfTheStatesAreReadFromTheStep) {
 
 TEST_F(ShellTest, StartsWaitForTheirDelays) {
   input.key_pressed[VK_RETURN] = 1;
+  controls_update();
   EXPECT_FALSE(title_start_due(0.3f));
   EXPECT_TRUE(title_start_due(19.0f / 60.0f));
   EXPECT_FALSE(end_restart_due(1.2f));
   EXPECT_TRUE(end_restart_due(73.0f / 60.0f));
   input.key_pressed[VK_RETURN] = 0;
+  controls_update();
   EXPECT_FALSE(title_start_due(5.0f));
   EXPECT_FALSE(end_restart_due(5.0f));
 }

@@ -17,12 +17,14 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "shell/audio.h"
 #include "shell/game.h"
 #include "shell/platform/headless/headless.h"
+#include "shell/platform/pads.h"
 #include "shell/renderer.h"
 #include "shell/shell.h"
 #include "tools/autopilot_args.h"
@@ -50,6 +52,10 @@ struct AutopilotGame {
   int still_scenario;  // the scene played without input (the title)
   // The script's note on how the input was made, "# " lines ending in '\n'.
   const char* played_note;
+  // The scene played with a pad alone and its note in place of played_note
+  // (pad_note null: none).
+  int pad_scenario;
+  const char* pad_note;
   int max_attempts;
   // Plays one attempt in a fresh process; returns an AutopilotResult.
   int (*play)(int scenario, uint32_t seed, int attempt, AutopilotReport* report);
@@ -102,6 +108,36 @@ inline void autopilot_pointer(int step, int kind, int x, int y) {
   headless_pointer(kind, (float)x, (float)y);
 }
 
+// Pad lines. The stick's axes go out with three decimals and are delivered
+// as the capture tool reads them back, so that the replay steers the same.
+inline void autopilot_pad_connect(int step, int pad) {
+  char command[64];
+  std::snprintf(command, sizeof command, "pad_connect %d", pad);
+  autopilot_emit(step, command);
+  headless_pad_connect(pad);
+}
+
+inline void autopilot_stick(int step, int pad, float x, float y) {
+  char ax[32], ay[32];
+  std::snprintf(ax, sizeof ax, "%.3f", (double)x);
+  std::snprintf(ay, sizeof ay, "%.3f", (double)y);
+  char command[96];
+  std::snprintf(command, sizeof command, "stick %d %s %s", pad, ax, ay);
+  autopilot_emit(step, command);
+  headless_pad_stick(pad, std::strtof(ax, nullptr), std::strtof(ay, nullptr));
+}
+
+// kind: "pad_down", "pad_up" or "pad_press"; name the button's script name.
+inline void autopilot_pad_button(int step, int pad, const char* kind, int button,
+                                 const char* name) {
+  char command[64];
+  std::snprintf(command, sizeof command, "%s %d %s", kind, pad, name);
+  autopilot_emit(step, command);
+  const bool press = std::strcmp(kind, "pad_press") == 0;
+  if (press || std::strcmp(kind, "pad_down") == 0) headless_pad_button(pad, button, true);
+  if (press || std::strcmp(kind, "pad_up") == 0) headless_pad_button(pad, button, false);
+}
+
 // The game as the capture tool starts it on `seed`, up to its first
 // frame. False when the headless device could not be made.
 inline bool autopilot_start_game(const GameDescriptor* game, uint32_t seed, bool keep_history) {
@@ -151,7 +187,11 @@ inline void autopilot_print_script(const AutopilotGame& game, int scenario, uint
   std::printf("# %s\n#\n", info.description);
   std::printf("# %s --seed %u --steps %d --script %s/%s.txt --png %s.png\n", game.capture_program,
               seed, steps, game.folder, info.name, info.name);
-  if (scenario != game.still_scenario) std::printf("#\n%s", game.played_note);
+  if (game.pad_note != nullptr && scenario == game.pad_scenario) {
+    std::printf("#\n%s", game.pad_note);
+  } else if (scenario != game.still_scenario) {
+    std::printf("#\n%s", game.played_note);
+  }
   for (const std::string& line : autopilot.lines) {
     if (std::atoi(line.c_str()) <= steps) std::printf("%s\n", line.c_str());
   }

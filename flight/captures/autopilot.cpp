@@ -33,7 +33,17 @@
 #include "flight/presentation.h"
 #include "flight/world.h"
 
-enum Scenario { TITLE, TOWARD_RING, RING_PASSED, PAUSE, CRASHED, OUT_OF_TIME, WON, SCENARIO_COUNT };
+enum Scenario {
+  TITLE,
+  TOWARD_RING,
+  RING_PASSED,
+  PAUSE,
+  CRASHED,
+  OUT_OF_TIME,
+  WON,
+  PAD_RINGS,
+  SCENARIO_COUNT
+};
 
 static const ScenarioInfo SCENARIOS[SCENARIO_COUNT] = {
     {"title", 1,
@@ -61,6 +71,10 @@ static const ScenarioInfo SCENARIOS[SCENARIO_COUNT] = {
     {"won", 1,
      "The win panel: the autopilot flies all twenty rings, and the panel shows\n"
      "# the time, the best time and the seconds to spare."},
+    {"pad_rings", 1,
+     "The first rings flown with a game pad alone: A starts, the left stick\n"
+     "# banks and climbs, the right trigger boosts on the way to ring 1 and A\n"
+     "# on the way to ring 2; ring 2 just flown, RINGS 3/20."},
 };
 
 static const int START_STEP = 30;  // Enter, well after the title's 0.3 s
@@ -74,7 +88,9 @@ static const int MAX_ATTEMPTS = 12;
 struct Attempt {
   bool pointer_held;
   int last_x, last_y;
-  float lead;  // how far behind a ring the pilot lines up, at most
+  float lead;       // how far behind a ring the pilot lines up, at most
+  bool boosted[2];  // pad_rings: the boosts toward rings 1 and 2 begun
+  int boost_end;    // ... and the step the running one ends
 };
 static Attempt run;
 
@@ -114,8 +130,29 @@ static float wrap(float a) {
   return a;
 }
 
+// Pad 0's left stick asking for this bank and climb: the move the keys
+// would scale, no longer than 1, out through the stick's dead zone.
+static void pad_stick(int step, float roll, float pitch) {
+  float h = -clampf(roll, -STEER_BANK, STEER_BANK) / STEER_BANK;
+  float v = -clampf(pitch, -STEER_CLIMB, STEER_CLIMB) / STEER_CLIMB;
+  const float len = std::sqrt(h * h + v * v);
+  if (len < 1e-4f) {
+    autopilot_stick(step, 0, 0.0f, 0.0f);
+    return;
+  }
+  const float m = len > 1.0f ? 1.0f : len;
+  const float travel = 0.2f + 0.8f * m;
+  autopilot_stick(step, 0, h / len * travel, v / len * travel);
+}
+
+static bool by_pad = false;
+
 // The pointer position that asks the plane for this bank and climb.
 static void stick(int step, float roll, float pitch) {
+  if (by_pad) {
+    pad_stick(step, roll, pitch);
+    return;
+  }
   roll = clampf(roll, -STEER_BANK, STEER_BANK);
   pitch = clampf(pitch, -STEER_CLIMB, STEER_CLIMB);
   const int x = (int)std::lround(POINTER_CENTRE_X - POINTER_RANGE * roll / STEER_BANK);
@@ -182,6 +219,7 @@ static void report_miss(int step, AutopilotReport* out) {
 static int play(int scenario, uint32_t seed, int attempt, AutopilotReport* report) {
   // Each attempt lines up on the rings from a little nearer.
   run.lead = 37.0f - 3.0f * (float)attempt;
+  run.boost_end = -1;
   if (!autopilot_start_game(&flight_game, seed, false)) return AUTOPILOT_NO_DEVICE;
 
   if (scenario == TITLE) {
@@ -194,7 +232,33 @@ static int play(int scenario, uint32_t seed, int attempt, AutopilotReport* repor
   bool diving = false;
   for (int step = 0; step < max_steps; ++step) {
     if (end >= 0 && step >= end) break;
-    if (step == START_STEP) press(step, VK_RETURN, "RETURN");
+    if (scenario == PAD_RINGS) {
+      by_pad = true;
+      if (step == 0) autopilot_pad_connect(step, 0);
+      if (step == START_STEP) autopilot_pad_button(step, 0, "pad_press", PAD_A, "A");
+      // Boost: the trigger after ring 0, A after ring 1, each for 1.5 s.
+      if (next_ring == 1 && rings[0].passed && !run.boosted[0]) {
+        run.boosted[0] = true;
+        run.boost_end = step + 90;
+        autopilot_emit(step, "trigger 0 1");
+        headless_pad_trigger(0, 1.0f);
+      }
+      if (next_ring == 2 && !run.boosted[1]) {
+        run.boosted[1] = true;
+        run.boost_end = step + 90;
+        autopilot_pad_button(step, 0, "pad_down", PAD_A, "A");
+      }
+      if (step == run.boost_end) {
+        if (run.boosted[1]) {
+          autopilot_pad_button(step, 0, "pad_up", PAD_A, "A");
+        } else {
+          autopilot_emit(step, "trigger 0 0");
+          headless_pad_trigger(0, 0.0f);
+        }
+      }
+    } else if (step == START_STEP) {
+      press(step, VK_RETURN, "RETURN");
+    }
     if (step > START_STEP && game_state == STATE_FLYING && end < 0) {
       if (scenario == CRASHED) {
         if (!diving) key(step, VK_DOWN, "DOWN", true);
@@ -219,6 +283,7 @@ static int play(int scenario, uint32_t seed, int attempt, AutopilotReport* repor
     if (end >= 0) continue;
     if (scenario == TOWARD_RING && step == START_STEP + 30) end = step + 1;
     if (scenario == RING_PASSED && rings[0].passed && rings[0].flash < 0.75f) end = step + 1;
+    if (scenario == PAD_RINGS && rings[2].passed && rings[2].flash < 0.75f) end = step + 1;
     if (game_state == STATE_CRASHED) {
       if (scenario != CRASHED) {
         report_miss(step, report);
@@ -267,6 +332,10 @@ int main(int argc, char** argv) {
   game.played_note =
       "# Flown by an autopilot on the headless platform and recorded; the pointer\n"
       "# is held and moved at most every third step.\n";
+  game.pad_scenario = PAD_RINGS;
+  game.pad_note =
+      "# Flown by an autopilot on the headless platform and recorded; the stick\n"
+      "# is moved at most every third step.\n";
   game.max_attempts = MAX_ATTEMPTS;
   game.play = play;
   game.after_miss = after_miss;

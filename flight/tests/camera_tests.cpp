@@ -41,7 +41,7 @@ TEST_F(FlightRound, ChaseSettlesBehindAndAboveThePlane) {
   camera.eye = Vec3{-324.0f, 49.0f, -400.0f};
   camera.target = plane.pos;
   for (int i = 0; i < 120; i++) {
-    plane_step(DT);
+    plane_step_with_controls(DT);
     camera_follow(DT, false);
   }
   // Behind the plane along its heading, at about the chase height.

@@ -11,6 +11,7 @@ void fresh_world() {
     lock_ready = true;
   }
   std::memset(&input, 0, sizeof input);
+  controls_reset();
   clear_voices();
   music_callback = nullptr;
   rng_state.store(TEST_SEED, std::memory_order_relaxed);
@@ -74,4 +75,9 @@ void aim_through_ring(int k, float behind) {
   const Ring& r = rings[k];
   face_plane(r.nx, r.nz);
   plane.pos = Vec3{r.x - behind * plane.fwd.x, r.y, r.z - behind * plane.fwd.z};
+}
+
+bool plane_step_with_controls(float dt) {
+  controls_update();
+  return plane_step(dt);
 }

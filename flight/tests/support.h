@@ -14,6 +14,8 @@ const uint32_t TEST_SEED = 0x12345678u;
 void fresh_world();
 // One fixed step of the shell: game_update, the clock, the pressed flags.
 void step();
+// One plane step on the controls of the input as it stands.
+bool plane_step_with_controls(float dt);
 void steps(int n);
 // A key going down now (pressed and held) and going up again.
 void key_press(int code);

@@ -32,7 +32,16 @@
 #include "reef/presentation.h"
 #include "reef/world.h"
 
-enum Scenario { TITLE, ROUND_LEVEL0, ROUND_DANGER, PAUSE, WON, SWALLOWED, SCENARIO_COUNT };
+enum Scenario {
+  TITLE,
+  ROUND_LEVEL0,
+  ROUND_DANGER,
+  PAUSE,
+  WON,
+  SWALLOWED,
+  PAD_ROUND,
+  SCENARIO_COUNT
+};
 
 static const ScenarioInfo SCENARIOS[SCENARIO_COUNT] = {
     {"title", 1,
@@ -58,9 +67,19 @@ static const ScenarioInfo SCENARIOS[SCENARIO_COUNT] = {
      "The swallowed panel: two seconds into a round the fish turns towards the\n"
      "# nearest bigger one and is swallowed; the frame is taken two seconds later,\n"
      "# with the panel up and its prompt at full brightness."},
+    {"pad_round", 1,
+     "A round played with a game pad alone: A starts it, the left stick steers\n"
+     "# the fish after food (less than full deflection when near), A dashes,\n"
+     "# START pauses and B swims on; START pauses again for the last frame."},
 };
 
+
 static const int START_STEP = 30;  // Enter, well after the title's 0.3 s
+// The pad round's pauses: START at the first, B at the second, START again
+// at the third, which ends the scene.
+static const int PAD_PAUSE_STEP = START_STEP + 300;
+static const int PAD_RESUME_STEP = START_STEP + 360;
+static const int PAD_END_PAUSE_STEP = START_STEP + 600;
 static const int STEER_EVERY = 3;  // steps between pointer moves
 static const int TITLE_STEPS = 120;
 static const int MAX_ATTEMPTS = 200;
@@ -93,6 +112,19 @@ static void release_pointer(int step) {
   if (!run.pointer_held) return;
   autopilot_pointer(step, POINTER_UP, (int)player.x, (int)player.y);
   run.pointer_held = false;
+}
+
+// Pad 0's left stick pulling the fish towards (tx, ty) as a held pointer
+// would: full strength from 90 units away, out through the dead zone.
+static void stick_toward(int step, float tx, float ty) {
+  const float dx = tx - player.x, dy = ty - player.y;
+  const float d = std::sqrt(dx * dx + dy * dy);
+  if (d <= POINTER_DEAD_ZONE) {
+    autopilot_stick(step, 0, 0.0f, 0.0f);
+    return;
+  }
+  const float travel = 0.2f + 0.8f * std::min(1.0f, d / POINTER_FULL_DISTANCE);
+  autopilot_stick(step, 0, dx / d * travel, dy / d * travel);
 }
 
 static void run_step(int step) {
@@ -214,8 +246,35 @@ static int play(int scenario, uint32_t seed, int attempt, AutopilotReport* repor
   for (int step = 0; step < max_steps; ++step) {
     run.step = step;
     if (end >= 0 && step >= end) break;
-    if (step == START_STEP) press(step, VK_RETURN, "RETURN");
-    if (step > START_STEP && game_state == STATE_PLAYING && step % STEER_EVERY == 0) {
+    if (scenario == PAD_ROUND) {
+      if (step == 0) autopilot_pad_connect(step, 0);
+      if (step == START_STEP) autopilot_pad_button(step, 0, "pad_press", PAD_A, "A");
+      if (step > START_STEP && game_state == STATE_PLAYING && step % STEER_EVERY == 0) {
+        float tx, ty;
+        run.want_dash = false;
+        if (steer(false, &tx, &ty)) {
+          if (run.want_dash && player.dash_cooldown <= 0.0f) {
+            autopilot_pad_button(step, 0, "pad_press", PAD_A, "A");
+          }
+          stick_toward(step, tx, ty);
+        } else {
+          autopilot_stick(step, 0, 0.0f, 0.0f);
+        }
+      }
+      if (step == PAD_PAUSE_STEP || step == PAD_END_PAUSE_STEP) {
+        autopilot_pad_button(step, 0, "pad_press", PAD_START, "START");
+      }
+      if (step == PAD_RESUME_STEP) autopilot_pad_button(step, 0, "pad_press", PAD_B, "B");
+      // Dashes at set times too, as the level 0 round has one.
+      if (step == START_STEP + 120 || step == START_STEP + 200 || step == START_STEP + 480) {
+        autopilot_pad_button(step, 0, "pad_press", PAD_A, "A");
+      }
+      if (step == PAD_END_PAUSE_STEP) end = step + 30;
+    } else if (step == START_STEP) {
+      press(step, VK_RETURN, "RETURN");
+    }
+    if (scenario != PAD_ROUND && step > START_STEP && game_state == STATE_PLAYING &&
+        step % STEER_EVERY == 0) {
       const bool hunt = scenario == SWALLOWED && step > START_STEP + 120;
       float tx, ty;
       run.want_dash = false;
@@ -281,6 +340,10 @@ int main(int argc, char** argv) {
   game.played_note =
       "# Played by an autopilot on the headless platform and recorded; the pointer\n"
       "# is held and moved every third step.\n";
+  game.pad_scenario = PAD_ROUND;
+  game.pad_note =
+      "# Played by an autopilot on the headless platform and recorded; the stick\n"
+      "# is moved every third step.\n";
   game.max_attempts = MAX_ATTEMPTS;
   game.play = play;
   game.after_miss = after_miss;

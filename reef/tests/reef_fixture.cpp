@@ -60,6 +60,7 @@ void run_steps(int n) {
 
 void player_steps(int n) {
   for (int i = 0; i < n; i++) {
+    controls_update();
     update_player(FIXED_STEP);
     shell_clear_pressed();
   }

@@ -8,15 +8,22 @@
 #include "shell/sound_math.h"
 
 bool start_pressed() {
-  return input.key_pressed[VK_RETURN] || input.key_pressed[VK_SPACE] || input.pointer_pressed;
+  return controls.start_pressed;
 }
 
 bool pause_pressed() {
-  return input.key_pressed[VK_ESCAPE];
+  return controls.pause_pressed;
 }
 
 bool resume_pressed() {
-  return pause_pressed() || start_pressed();
+  return pause_pressed() || start_pressed() || controls.resume_pressed;
+}
+
+void use_action_keys(const uint8_t* keys, int count) {
+  if (count > CONTROLS_MAX_ACTION_KEYS) count = CONTROLS_MAX_ACTION_KEYS;
+  if (count < 0) count = 0;
+  for (int i = 0; i < count; i++) controls_config.action_keys[i] = keys[i];
+  controls_config.action_key_count = count;
 }
 
 bool title_start_due(float state_time) {

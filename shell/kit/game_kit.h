@@ -13,6 +13,7 @@
 
 #include <cstdint>
 
+#include "shell/controls.h"
 #include "shell/shell.h"
 
 // ---------------------------------------------------------------------------
@@ -23,12 +24,16 @@ const float TITLE_START_DELAY = 0.3f;
 // An end screen takes a start press only after this many seconds.
 const float END_RESTART_DELAY = 1.2f;
 
-// Enter, Space or the pointer pressed in this step.
+// The step's start press (controls): Enter, Space, the pointer, a pad's A.
 bool start_pressed();
-// Escape pressed in this step: pauses a running round.
+// The step's pause press (controls): Escape or a pad's START; pauses a
+// running round.
 bool pause_pressed();
-// Escape or a start press: a paused round goes on.
+// A pause or start press, or a pad's B: a paused round goes on.
 bool resume_pressed();
+// The game's action keys (its dash or boost), read into controls from the
+// next step on. At most CONTROLS_MAX_ACTION_KEYS.
+void use_action_keys(const uint8_t* keys, int count);
 // A start press on the title after its delay.
 bool title_start_due(float state_time);
 // A start press on an end screen after its delay.

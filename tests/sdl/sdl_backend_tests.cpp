@@ -5,8 +5,10 @@
 #include <cstring>
 
 #include "shell/audio.h"
+#include "shell/controls.h"
 #include "shell/platform.h"
 #include "shell/platform/sdl/sdl_keys.h"
+#include "shell/platform/sdl/sdl_pads.h"
 #include "shell/platform/sdl/sdl_platform.h"
 
 struct KeyCase {
@@ -154,4 +156,94 @@ TEST_F(SdlAudioSink, RefilledBlocksPlayInMixingOrderAndAStoppedSinkIsSilence) {
   pull(100);  // nothing playing: silence, not stale samples
   for (int i = 0; i < 100; ++i) ASSERT_EQ(out[i], 0) << i;
   EXPECT_EQ(music_blocks, 10);
+}
+
+// Game pads through SDL's own game controller path: a virtual controller
+// attached, moved and removed, its events turned into the shell's controls.
+struct PadButtonCase {
+  int sdl_button;
+  int button;
+};
+
+TEST(SdlPads, EveryControllerButtonHasItsPadButton) {
+  const PadButtonCase cases[] = {
+      {SDL_CONTROLLER_BUTTON_A, PAD_A},
+      {SDL_CONTROLLER_BUTTON_B, PAD_B},
+      {SDL_CONTROLLER_BUTTON_X, PAD_X},
+      {SDL_CONTROLLER_BUTTON_Y, PAD_Y},
+      {SDL_CONTROLLER_BUTTON_START, PAD_START},
+      {SDL_CONTROLLER_BUTTON_BACK, PAD_BACK},
+      {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, PAD_LB},
+      {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, PAD_RB},
+      {SDL_CONTROLLER_BUTTON_DPAD_UP, PAD_DPAD_UP},
+      {SDL_CONTROLLER_BUTTON_DPAD_DOWN, PAD_DPAD_DOWN},
+      {SDL_CONTROLLER_BUTTON_DPAD_LEFT, PAD_DPAD_LEFT},
+      {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, PAD_DPAD_RIGHT},
+      {SDL_CONTROLLER_BUTTON_GUIDE, -1},
+      {SDL_CONTROLLER_BUTTON_LEFTSTICK, -1},
+  };
+  for (const PadButtonCase& c : cases) EXPECT_EQ(sdl_pad_button(c.sdl_button), c.button);
+  EXPECT_EQ(sdl_pad_axis(32767), 1.0f);
+  EXPECT_EQ(sdl_pad_axis(-32768), -1.0f);
+  EXPECT_EQ(sdl_pad_axis(0), 0.0f);
+}
+
+static void drain_pad_events() {
+  SDL_GameControllerUpdate();
+  SDL_Event e;
+  while (SDL_PollEvent(&e) != 0) sdl_pad_event(e);
+}
+
+TEST(SdlPads, AVirtualControllerStartsSteersPausesAndUnplugs) {
+  controls_reset();
+  ASSERT_TRUE(sdl_pads_open()) << SDL_GetError();
+  drain_pad_events();
+  SDL_VirtualJoystickDesc desc;
+  std::memset(&desc, 0, sizeof desc);
+  desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+  desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+  desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+  desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+  desc.name = "virtual pad";
+  const int index = SDL_JoystickAttachVirtualEx(&desc);
+  ASSERT_GE(index, 0) << SDL_GetError();
+  SDL_Joystick* joystick = SDL_JoystickOpen(index);
+  ASSERT_NE(joystick, nullptr) << SDL_GetError();
+  drain_pad_events();
+  int slot = -1;
+  for (int i = 0; i < PAD_SLOTS; i++) {
+    if (pads[i].connected) slot = i;
+  }
+  ASSERT_GE(slot, 0) << "the controller's added event opened no slot";
+
+  // A starts; the stick pushed hard right moves as the right arrow.
+  SDL_JoystickSetVirtualButton(joystick, SDL_CONTROLLER_BUTTON_A, 1);
+  SDL_JoystickSetVirtualAxis(joystick, SDL_CONTROLLER_AXIS_LEFTX, 32767);
+  drain_pad_events();
+  controls_update();
+  EXPECT_TRUE(controls.start_pressed);
+  EXPECT_TRUE(controls.action_held);
+  EXPECT_EQ(controls.move_x, 1.0f);
+  EXPECT_EQ(controls.move_y, 0.0f);
+  EXPECT_EQ(controls.source, SOURCE_PAD);
+
+  // START pauses; the right trigger is an action.
+  SDL_JoystickSetVirtualButton(joystick, SDL_CONTROLLER_BUTTON_A, 0);
+  SDL_JoystickSetVirtualButton(joystick, SDL_CONTROLLER_BUTTON_START, 1);
+  SDL_JoystickSetVirtualAxis(joystick, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 32767);
+  drain_pad_events();
+  controls_update();
+  EXPECT_TRUE(controls.pause_pressed);
+  EXPECT_FALSE(controls.start_pressed);
+  EXPECT_TRUE(controls.action_held);
+
+  // Unplugged with the stick and trigger held: nothing stays held.
+  SDL_JoystickClose(joystick);
+  ASSERT_EQ(SDL_JoystickDetachVirtual(index), 0) << SDL_GetError();
+  drain_pad_events();
+  controls_update();
+  EXPECT_FALSE(pads[slot].connected);
+  EXPECT_FALSE(controls.action_held);
+  EXPECT_EQ(controls.move_x, 0.0f);
+  sdl_pads_close();
 }

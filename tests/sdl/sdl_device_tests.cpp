@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "shell/controls.h"
 #include "shell/platform.h"
 #include "shell/platform/sdl/sdl_platform.h"
 #include "shell/shell.h"
@@ -117,6 +118,58 @@ TEST_F(SdlDevice, AfterTheFallbackTheNextDeviceHasTheFullDepthBufferAgain) {
   create(0);
   EXPECT_EQ(depth_bits, 24);
   EXPECT_EQ(stencil_bits, 8);
+}
+
+}  // namespace
+
+namespace {
+
+// A virtual game controller in the game's window: plugged in, pushed and
+// unplugged, it reaches the controls through the same message drain as the
+// keys (SDL's hot-plug and controller events).
+TEST_F(SdlDevice, AVirtualControllerReachesTheControlsThroughTheMessageDrain) {
+  controls_reset();
+  SDL_VirtualJoystickDesc desc;
+  std::memset(&desc, 0, sizeof desc);
+  desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+  desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+  desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+  desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+  desc.name = "virtual pad";
+  const int index = SDL_JoystickAttachVirtualEx(&desc);
+  ASSERT_GE(index, 0) << SDL_GetError();
+  SDL_Joystick* joystick = SDL_JoystickOpen(index);
+  ASSERT_NE(joystick, nullptr) << SDL_GetError();
+  platform_pump_messages();
+  int slot = -1;
+  for (int i = 0; i < PAD_SLOTS; i++) {
+    if (pads[i].connected) slot = i;
+  }
+  ASSERT_GE(slot, 0) << "no pad slot after the added event";
+
+  SDL_JoystickSetVirtualButton(joystick, SDL_CONTROLLER_BUTTON_A, 1);
+  SDL_JoystickSetVirtualAxis(joystick, SDL_CONTROLLER_AXIS_LEFTY, -32768);
+  SDL_JoystickUpdate();
+  platform_pump_messages();
+  controls_update();
+  EXPECT_TRUE(controls.start_pressed);
+  EXPECT_EQ(controls.move_x, 0.0f);
+  EXPECT_EQ(controls.move_y, -1.0f);
+
+  SDL_JoystickSetVirtualButton(joystick, SDL_CONTROLLER_BUTTON_START, 1);
+  SDL_JoystickUpdate();
+  platform_pump_messages();
+  controls_update();
+  EXPECT_TRUE(controls.pause_pressed);
+  EXPECT_TRUE(controls.action_held);
+
+  SDL_JoystickClose(joystick);
+  ASSERT_EQ(SDL_JoystickDetachVirtual(index), 0) << SDL_GetError();
+  platform_pump_messages();
+  controls_update();
+  EXPECT_FALSE(pads[slot].connected);
+  EXPECT_FALSE(controls.action_held);
+  EXPECT_EQ(controls.move_y, 0.0f);
 }
 
 }  // namespace

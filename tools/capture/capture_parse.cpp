@@ -13,6 +13,7 @@
 #include <string>
 #include <system_error>
 
+#include "shell/platform/pads.h"
 #include "shell/shell.h"
 
 const char* const CAPTURE_USAGE =
@@ -211,10 +212,58 @@ static bool parse_canvas_number(const char* token, float* out) {
   return true;
 }
 
+struct PadButtonName {
+  const char* name;
+  int button;
+};
+
+static const PadButtonName PAD_BUTTON_NAMES[] = {
+    {"A", PAD_A},
+    {"B", PAD_B},
+    {"X", PAD_X},
+    {"Y", PAD_Y},
+    {"START", PAD_START},
+    {"BACK", PAD_BACK},
+    {"LB", PAD_LB},
+    {"RB", PAD_RB},
+    {"DPAD_UP", PAD_DPAD_UP},
+    {"DPAD_DOWN", PAD_DPAD_DOWN},
+    {"DPAD_LEFT", PAD_DPAD_LEFT},
+    {"DPAD_RIGHT", PAD_DPAD_RIGHT},
+};
+
+bool parse_pad_button(const char* token, int* button) {
+  for (const PadButtonName& b : PAD_BUTTON_NAMES) {
+    if (same_ignoring_case(token, b.name)) return *button = b.button, true;
+  }
+  return false;
+}
+
+// A number within [lo, hi].
+static bool parse_ranged_number(const char* token, float lo, float hi, float* out) {
+  float value = 0.0f;
+  if (!parse_canvas_number(token, &value) || value < lo || value > hi) return false;
+  *out = value;
+  return true;
+}
+
+enum Operands {
+  OPERANDS_NONE = 0,
+  OPERANDS_KEY = 1,
+  OPERANDS_XY = 2,
+  OPERANDS_PAD = 3,         // N
+  OPERANDS_PAD_STICK = 4,   // N X Y
+  OPERANDS_PAD_BUTTON = 5,  // N BUTTON
+  OPERANDS_PAD_VALUE = 6,   // N VALUE
+};
+
+// How many words each kind of operands takes.
+static const int OPERAND_WORDS[] = {0, 1, 2, 1, 3, 2, 2};
+
 struct ActionName {
   const char* name;
   int action;
-  int operands;  // 0: none, 1: a key, 2: X and Y
+  int operands;  // Operands
 };
 
 static const ActionName ACTIONS[] = {
@@ -225,7 +274,22 @@ static const ActionName ACTIONS[] = {
     {"pointer_down", SCRIPT_POINTER_DOWN, 2},
     {"pointer_up", SCRIPT_POINTER_UP, 2},
     {"focus_lost", SCRIPT_FOCUS_LOST, 0},
+    {"pad_connect", SCRIPT_PAD_CONNECT, OPERANDS_PAD},
+    {"pad_disconnect", SCRIPT_PAD_DISCONNECT, OPERANDS_PAD},
+    {"stick", SCRIPT_STICK, OPERANDS_PAD_STICK},
+    {"pad_down", SCRIPT_PAD_DOWN, OPERANDS_PAD_BUTTON},
+    {"pad_up", SCRIPT_PAD_UP, OPERANDS_PAD_BUTTON},
+    {"pad_press", SCRIPT_PAD_PRESS, OPERANDS_PAD_BUTTON},
+    {"trigger", SCRIPT_TRIGGER, OPERANDS_PAD_VALUE},
 };
+
+static const char* const OPERAND_NEEDS[] = {"nothing",
+                                            "a key",
+                                            "X and Y",
+                                            "a pad number",
+                                            "a pad number, X and Y",
+                                            "a pad number and a button",
+                                            "a pad number and a value"};
 
 bool parse_script_line(const char* line, ScriptCommand* out, bool* has_command, char* error,
                        size_t error_size) {
@@ -237,7 +301,7 @@ bool parse_script_line(const char* line, ScriptCommand* out, bool* has_command, 
     return false;
   }
   if (t.too_many) {
-    std::snprintf(error, error_size, "too many words (a command has at most four)");
+    std::snprintf(error, error_size, "too many words (a command has at most five)");
     return false;
   }
   if (t.count == 0) return true;
@@ -259,19 +323,19 @@ bool parse_script_line(const char* line, ScriptCommand* out, bool* has_command, 
   if (action == nullptr) {
     std::snprintf(error, error_size,
                   "unknown command '%s' (down, up, press, pointer, pointer_down, pointer_up, "
-                  "focus_lost)",
+                  "focus_lost, pad_connect, pad_disconnect, stick, pad_down, pad_up, pad_press, "
+                  "trigger)",
                   t.text[1]);
     return false;
   }
   const int operands = action->operands;
-  if (t.count - 2 < operands) {
-    std::snprintf(error, error_size, "'%s' needs %s", action->name,
-                  operands == 1 ? "a key" : "X and Y");
+  const int words = OPERAND_WORDS[operands];
+  if (t.count - 2 < words) {
+    std::snprintf(error, error_size, "'%s' needs %s", action->name, OPERAND_NEEDS[operands]);
     return false;
   }
-  if (t.count - 2 > operands) {
-    std::snprintf(error, error_size, "unexpected '%s' after '%s'", t.text[2 + operands],
-                  action->name);
+  if (t.count - 2 > words) {
+    std::snprintf(error, error_size, "unexpected '%s' after '%s'", t.text[2 + words], action->name);
     return false;
   }
 
@@ -293,6 +357,36 @@ bool parse_script_line(const char* line, ScriptCommand* out, bool* has_command, 
       float* dst = i == 0 ? &c.x : &c.y;
       if (!parse_canvas_number(t.text[2 + i], dst)) {
         std::snprintf(error, error_size, "'%s' is not a number", t.text[2 + i]);
+        return false;
+      }
+    }
+  } else if (operands >= OPERANDS_PAD) {
+    long long pad = 0;
+    if (!parse_whole(t.text[2], PAD_SLOTS - 1, &pad)) {
+      std::snprintf(error, error_size, "'%s' is not a pad number (0 to %d)", t.text[2],
+                    PAD_SLOTS - 1);
+      return false;
+    }
+    c.pad = (int)pad;
+    if (operands == OPERANDS_PAD_STICK) {
+      for (int i = 0; i < 2; ++i) {
+        float* dst = i == 0 ? &c.x : &c.y;
+        if (!parse_ranged_number(t.text[3 + i], -1.0f, 1.0f, dst)) {
+          std::snprintf(error, error_size, "'%s' is not a stick position (-1 to 1)", t.text[3 + i]);
+          return false;
+        }
+      }
+    } else if (operands == OPERANDS_PAD_BUTTON) {
+      if (!parse_pad_button(t.text[3], &c.button)) {
+        std::snprintf(error, error_size,
+                      "unknown pad button '%s' (A, B, X, Y, START, BACK, LB, RB, DPAD_UP, "
+                      "DPAD_DOWN, DPAD_LEFT, DPAD_RIGHT)",
+                      t.text[3]);
+        return false;
+      }
+    } else if (operands == OPERANDS_PAD_VALUE) {
+      if (!parse_ranged_number(t.text[3], 0.0f, 1.0f, &c.x)) {
+        std::snprintf(error, error_size, "'%s' is not a trigger value (0 to 1)", t.text[3]);
         return false;
       }
     }

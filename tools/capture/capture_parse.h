@@ -8,6 +8,13 @@
 //   STEP pointer_down X Y  the left button goes down there
 //   STEP pointer_up X Y    the left button goes up there
 //   STEP focus_lost        the window loses the focus
+//   STEP pad_connect N     game pad N (0 to 3) is plugged in
+//   STEP pad_disconnect N  ... unplugged: it lets go of everything
+//   STEP stick N X Y       its left stick to (X, Y), each -1 to 1
+//   STEP pad_down N BUTTON a button goes down (A, B, X, Y, START, BACK, LB,
+//   STEP pad_up N BUTTON     RB, DPAD_UP, DPAD_DOWN, DPAD_LEFT, DPAD_RIGHT)
+//   STEP pad_press N BUTTON  down and up in the same drain
+//   STEP trigger N VALUE   its right trigger to VALUE, 0 to 1
 // STEP counts fixed steps from 0; a line for step S is delivered in the
 // message drain before step S runs (S = the number of steps: before the
 // final frame). Lines come in step order. KEY is a virtual-key name without
@@ -28,18 +35,30 @@ enum ScriptAction {
   SCRIPT_POINTER_DOWN = 4,
   SCRIPT_POINTER_UP = 5,
   SCRIPT_FOCUS_LOST = 6,
+  SCRIPT_PAD_CONNECT = 7,
+  SCRIPT_PAD_DISCONNECT = 8,
+  SCRIPT_STICK = 9,
+  SCRIPT_PAD_DOWN = 10,
+  SCRIPT_PAD_UP = 11,
+  SCRIPT_PAD_PRESS = 12,
+  SCRIPT_TRIGGER = 13,
 };
 
 struct ScriptCommand {
   int step;
   int action;    // ScriptAction
   uint32_t key;  // virtual-key code, for the key actions
-  float x, y;    // canvas units, for the pointer actions
+  float x, y;    // canvas units, for the pointer actions; the stick's
+                 // axes; x: the trigger's value
+  int pad;       // pad slot, for the pad actions
+  int button;    // PadButton, for the pad buttons
   int line;      // 1-based line of the script
 };
 
 // The virtual-key code of a KEY token, or false when it names no key.
 bool parse_key_name(const char* token, uint32_t* code);
+// The PadButton of a BUTTON token, or false when it names no button.
+bool parse_pad_button(const char* token, int* button);
 
 // One line. False with a message in `error` (without the line number) when
 // the line is malformed; true with *has_command false for a blank or

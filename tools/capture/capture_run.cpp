@@ -484,6 +484,28 @@ static bool deliver_step_input(int step) {
         std::memset(run.held, 0, sizeof run.held);
         headless_focus_lost();
         break;
+      case SCRIPT_PAD_CONNECT:
+        headless_pad_connect(c.pad);
+        break;
+      case SCRIPT_PAD_DISCONNECT:
+        headless_pad_disconnect(c.pad);
+        break;
+      case SCRIPT_STICK:
+        headless_pad_stick(c.pad, c.x, c.y);
+        break;
+      case SCRIPT_PAD_DOWN:
+        headless_pad_button(c.pad, c.button, true);
+        break;
+      case SCRIPT_PAD_UP:
+        headless_pad_button(c.pad, c.button, false);
+        break;
+      case SCRIPT_PAD_PRESS:
+        headless_pad_button(c.pad, c.button, true);
+        headless_pad_button(c.pad, c.button, false);
+        break;
+      case SCRIPT_TRIGGER:
+        headless_pad_trigger(c.pad, c.x);
+        break;
       default:
         break;
     }

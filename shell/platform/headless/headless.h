@@ -22,6 +22,11 @@ enum HeadlessEventKind {
   HEV_CLOSE,
   HEV_POINTER,      // pointer event (PointerEvent), x, y in client pixels
   HEV_DISPLAY_CHANGE,
+  HEV_PAD_CONNECT,     // pad
+  HEV_PAD_DISCONNECT,  // pad
+  HEV_PAD_BUTTON,      // pad, code = PadButton, repeat = went down (else up)
+  HEV_PAD_STICK,       // pad, x, y in -1..1
+  HEV_PAD_TRIGGER,     // pad, x in 0..1
 };
 struct HeadlessEvent {
   int kind;
@@ -30,6 +35,7 @@ struct HeadlessEvent {
   bool sys;
   int pointer_event;
   float x, y;
+  int pad;  // pad slot, for the pad events
 };
 
 // Everything a recording renderer saw, in order.
@@ -178,6 +184,12 @@ void headless_key_up(uint32_t code);
 void headless_pointer(int event, float x, float y);
 void headless_close();
 void headless_focus_lost();
+// Scripted pads, delivered by the next drain as a platform reports them.
+void headless_pad_connect(int pad);
+void headless_pad_disconnect(int pad);
+void headless_pad_button(int pad, int button, bool down);
+void headless_pad_stick(int pad, float x, float y);
+void headless_pad_trigger(int pad, float value);
 // Advances the counter by seconds (rounded to whole ticks).
 void headless_advance(double seconds);
 // Marks audio block index as played: its samples are appended to

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "shell/audio.h"
+#include "shell/controls.h"
 #include "shell/platform/headless/headless.h"
 
 HeadlessPlatform headless;
@@ -69,6 +70,7 @@ void headless_reset() {
   audio_pull_stop();
   reset_system_part();
   headless_reset_gfx();
+  controls_reset();
 }
 
 void headless_push(const HeadlessEvent& e) { headless.events.push_back(e); }
@@ -108,6 +110,31 @@ void headless_focus_lost() {
   HeadlessEvent e = {};
   e.kind = HEV_FOCUS_LOST;
   headless_push(e);
+}
+
+static void push_pad(int kind, int pad, uint32_t code, bool down, float x, float y) {
+  HeadlessEvent e = {};
+  e.kind = kind;
+  e.pad = pad;
+  e.code = code;
+  e.repeat = down;
+  e.x = x;
+  e.y = y;
+  headless_push(e);
+}
+
+void headless_pad_connect(int pad) { push_pad(HEV_PAD_CONNECT, pad, 0, false, 0.0f, 0.0f); }
+
+void headless_pad_disconnect(int pad) { push_pad(HEV_PAD_DISCONNECT, pad, 0, false, 0.0f, 0.0f); }
+
+void headless_pad_button(int pad, int button, bool down) {
+  push_pad(HEV_PAD_BUTTON, pad, (uint32_t)button, down, 0.0f, 0.0f);
+}
+
+void headless_pad_stick(int pad, float x, float y) { push_pad(HEV_PAD_STICK, pad, 0, false, x, y); }
+
+void headless_pad_trigger(int pad, float value) {
+  push_pad(HEV_PAD_TRIGGER, pad, 0, false, value, 0.0f);
 }
 
 void headless_advance(double seconds) {
@@ -187,6 +214,21 @@ void platform_pump_messages() {
         break;
       case HEV_DISPLAY_CHANGE:
         shell_display_change();
+        break;
+      case HEV_PAD_CONNECT:
+        shell_pad_connect(e.pad);
+        break;
+      case HEV_PAD_DISCONNECT:
+        shell_pad_disconnect(e.pad);
+        break;
+      case HEV_PAD_BUTTON:
+        shell_pad_button(e.pad, (int)e.code, e.repeat);
+        break;
+      case HEV_PAD_STICK:
+        shell_pad_stick(e.pad, e.x, e.y);
+        break;
+      case HEV_PAD_TRIGGER:
+        shell_pad_trigger(e.pad, e.x);
         break;
       default:
         break;

@@ -48,6 +48,7 @@
 #include "shell/audio.h"
 #include "shell/platform.h"
 #include "shell/platform/gl/gl_renderer.h"
+#include "shell/platform/sdl/sdl_pads.h"
 #include "shell/platform/sdl/sdl_keys.h"
 #include "shell/platform/sdl/sdl_x11.h"
 
@@ -165,6 +166,7 @@ void platform_window_create(const char* caption, int w, int h) {
   // The audio subsystem starts here, with the window, so that start-up only
   // opens its device.
   sdl.audio_subsystem_ready = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+  sdl_pads_open();
   if (!video_init()) return;
   std::snprintf(sdl.caption, sizeof sdl.caption, "%s", caption);
   sdl.window_w = w;
@@ -275,6 +277,7 @@ void platform_pump_messages() {
         }
         break;
       default:
+        sdl_pad_event(e);
         break;
     }
   }
@@ -452,6 +455,7 @@ void platform_thread_start(int (*body)()) {
 void platform_thread_join() {}
 
 void sdl_shutdown() {
+  sdl_pads_close();
   if (sdl.audio_subsystem_ready) SDL_QuitSubSystem(SDL_INIT_AUDIO);
   sdl.audio_subsystem_ready = false;
 }

@@ -31,6 +31,7 @@
 #include "shell/audio.h"
 #include "shell/platform.h"
 #include "shell/platform/win32/d3d9_renderer.h"
+#include "shell/platform/win32/win32_xinput.h"
 #include "shell/shell.h"
 
 LRESULT CALLBACK shell_window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
@@ -133,6 +134,7 @@ void platform_pump_messages() {
     TranslateMessage(&message);
     DispatchMessageA(&message);
   }
+  win32_xinput_poll();
 }
 
 void platform_client_size(int* w, int* h) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "shell/platform/pads.h"
 #include "shell/shell.h"
 #include "tools/capture/capture_parse.h"
 
@@ -91,6 +92,41 @@ TEST(CaptureScript, EveryCommandWithItsOperands) {
   }
 }
 
+struct PadLine {
+  const char* line;
+  int action;
+  int pad;
+  int button;
+  float x, y;
+};
+
+TEST(CaptureScript, PadCommandsWithTheirOperands) {
+  const PadLine cases[] = {
+      {"0 pad_connect 0", SCRIPT_PAD_CONNECT, 0, 0, 0.0f, 0.0f},
+      {"5 PAD_DISCONNECT 3", SCRIPT_PAD_DISCONNECT, 3, 0, 0.0f, 0.0f},
+      {"6 stick 1 -1 0.5", SCRIPT_STICK, 1, 0, -1.0f, 0.5f},
+      {"7 pad_down 2 a", SCRIPT_PAD_DOWN, 2, PAD_A, 0.0f, 0.0f},
+      {"7 pad_up 0 START", SCRIPT_PAD_UP, 0, PAD_START, 0.0f, 0.0f},
+      {"7 pad_press 0 dpad_right", SCRIPT_PAD_PRESS, 0, PAD_DPAD_RIGHT, 0.0f, 0.0f},
+      {"7 pad_press 0 BACK", SCRIPT_PAD_PRESS, 0, PAD_BACK, 0.0f, 0.0f},
+      {"7 pad_press 0 RB", SCRIPT_PAD_PRESS, 0, PAD_RB, 0.0f, 0.0f},
+      {"8 trigger 1 0.75", SCRIPT_TRIGGER, 1, 0, 0.75f, 0.0f},
+  };
+  for (const PadLine& c : cases) {
+    ScriptCommand cmd = {};
+    bool has = false;
+    char error[256] = {};
+    ASSERT_TRUE(parse_script_line(c.line, &cmd, &has, error, sizeof error))
+        << c.line << ": " << error;
+    ASSERT_TRUE(has) << c.line;
+    EXPECT_EQ(cmd.action, c.action) << c.line;
+    EXPECT_EQ(cmd.pad, c.pad) << c.line;
+    EXPECT_EQ(cmd.button, c.button) << c.line;
+    EXPECT_FLOAT_EQ(cmd.x, c.x) << c.line;
+    EXPECT_FLOAT_EQ(cmd.y, c.y) << c.line;
+  }
+}
+
 TEST(CaptureScript, BlankAndCommentLinesHoldNoCommand) {
   for (const char* line : {"", "   ", "# a note", "\t  # indented note", "\r"}) {
     ScriptCommand cmd = {};
@@ -124,6 +160,21 @@ TEST(CaptureScript, RefusesMalformedLinesNamingTheFault) {
       {"4 pointer 10 1e99", "'1e99' is not a number"},
       {"4 focus_lost now", "unexpected 'now'"},
       {"1 2 3 4 5 6 7 8 9", "too many words"},
+      {"4 pad_connect", "'pad_connect' needs a pad number"},
+      {"4 pad_connect 4", "'4' is not a pad number (0 to 3)"},
+      {"4 pad_connect -1", "'-1' is not a pad number"},
+      {"4 pad_disconnect x", "'x' is not a pad number"},
+      {"4 stick 0 1", "'stick' needs a pad number, X and Y"},
+      {"4 stick 0 1.5 0", "'1.5' is not a stick position (-1 to 1)"},
+      {"4 stick 0 0 -1.01", "'-1.01' is not a stick position"},
+      {"4 stick 0 nan 0", "'nan' is not a stick position"},
+      {"4 pad_down 0", "'pad_down' needs a pad number and a button"},
+      {"4 pad_down 0 C", "unknown pad button 'C'"},
+      {"4 pad_press 0 DPAD_NORTH", "unknown pad button 'DPAD_NORTH'"},
+      {"4 pad_up 9 A", "'9' is not a pad number"},
+      {"4 trigger 0 -0.1", "'-0.1' is not a trigger value (0 to 1)"},
+      {"4 trigger 0 2", "'2' is not a trigger value"},
+      {"4 trigger 0 0.5 1", "unexpected '1'"},
   };
   for (const BadLine& c : cases) {
     ScriptCommand cmd = {};
@@ -164,6 +215,14 @@ TEST(CaptureScript, ReportsTheFirstBadLineByNumber) {
 
   EXPECT_FALSE(parse_script("10 down LEFT\n5 up LEFT\n", &script, error, sizeof error));
   EXPECT_EQ(std::string(error).rfind("line 2: step 5 comes after step 10", 0), 0u) << error;
+}
+
+TEST(CaptureScript, ABadPadValueIsReportedByItsLine) {
+  std::vector<ScriptCommand> script;
+  char error[256] = {};
+  EXPECT_FALSE(
+      parse_script("0 pad_connect 0\n# hard left\n5 stick 0 -2 0\n", &script, error, sizeof error));
+  EXPECT_EQ(std::string(error).rfind("line 3: '-2' is not a stick position", 0), 0u) << error;
 }
 
 TEST(CaptureScript, SkipsALeadingByteOrderMarkOnly) {

@@ -1,0 +1,44 @@
+// XInput pads as the shell's pads: what one reading of XInputGetState means,
+// and when a slot is read. Free of windows.h, so that the mapping is tested
+// on every build; win32_xinput.cpp makes the calls.
+#pragma once
+
+#include <cstdint>
+
+// XInput's button bits (XINPUT_GAMEPAD_*).
+const uint16_t XPAD_DPAD_UP = 0x0001;
+const uint16_t XPAD_DPAD_DOWN = 0x0002;
+const uint16_t XPAD_DPAD_LEFT = 0x0004;
+const uint16_t XPAD_DPAD_RIGHT = 0x0008;
+const uint16_t XPAD_START = 0x0010;
+const uint16_t XPAD_BACK = 0x0020;
+const uint16_t XPAD_LEFT_SHOULDER = 0x0100;
+const uint16_t XPAD_RIGHT_SHOULDER = 0x0200;
+const uint16_t XPAD_A = 0x1000;
+const uint16_t XPAD_B = 0x2000;
+const uint16_t XPAD_X = 0x4000;
+const uint16_t XPAD_Y = 0x8000;
+
+// One slot's reading: whether XInputGetState found a pad, and its gamepad.
+struct XInputReading {
+  bool connected;
+  uint16_t buttons;       // wButtons
+  uint8_t right_trigger;  // bRightTrigger, 0..255
+  int16_t thumb_lx;       // sThumbLX, right positive
+  int16_t thumb_ly;       // sThumbLY, up positive
+};
+
+// XInput's button bits as the shell's (1 << PadButton).
+uint32_t xinput_pad_buttons(uint16_t buttons);
+// A thumb axis as -1..1.
+float xinput_axis(int16_t value);
+// Tells the shell what changed from `before` to `now` in pad slot `slot`:
+// plugged in or out, each button that went down or up, the stick, the
+// trigger.
+void xinput_report(int slot, const XInputReading& before, const XInputReading& now);
+
+// A connected slot is read every pass; an empty one, whose read is slow on
+// real systems, only every XINPUT_PROBE_MS. True when the slot is to be read
+// now; an empty slot's next probe is then set a period on.
+const uint64_t XINPUT_PROBE_MS = 1000;
+bool xinput_slot_due(bool connected, uint64_t now_ms, uint64_t* next_probe_ms);

@@ -1,0 +1,97 @@
+// XInput readings as pads: the button bits, the stick's up-positive axis,
+// the trigger, plugging in and out, and the once-a-second probe of an empty
+// slot. The mapping is free of windows.h and runs here through the headless
+// shell's controls.
+#include "shell/platform/win32/xinput_pads.h"
+
+#include "shell/controls.h"
+#include "shell/kit/game_kit.h"
+#include "tests/test_game.h"
+
+namespace {
+
+struct XButtonCase {
+  uint16_t xinput;
+  int button;
+};
+
+TEST(XInputPads, EveryButtonBitHasItsPadButton) {
+  const XButtonCase cases[] = {
+      {XPAD_A, PAD_A},
+      {XPAD_B, PAD_B},
+      {XPAD_X, PAD_X},
+      {XPAD_Y, PAD_Y},
+      {XPAD_START, PAD_START},
+      {XPAD_BACK, PAD_BACK},
+      {XPAD_LEFT_SHOULDER, PAD_LB},
+      {XPAD_RIGHT_SHOULDER, PAD_RB},
+      {XPAD_DPAD_UP, PAD_DPAD_UP},
+      {XPAD_DPAD_DOWN, PAD_DPAD_DOWN},
+      {XPAD_DPAD_LEFT, PAD_DPAD_LEFT},
+      {XPAD_DPAD_RIGHT, PAD_DPAD_RIGHT},
+      {0x0040, -1},  // the thumbs' clicks: not used
+      {0x0080, -1},
+  };
+  for (const XButtonCase& c : cases) {
+    EXPECT_EQ(xinput_pad_buttons(c.xinput), c.button < 0 ? 0u : 1u << c.button) << c.xinput;
+  }
+  EXPECT_EQ(xinput_pad_buttons(XPAD_A | XPAD_START), (1u << PAD_A) | (1u << PAD_START));
+  EXPECT_EQ(xinput_axis(32767), 1.0f);
+  EXPECT_EQ(xinput_axis(-32768), -1.0f);
+  EXPECT_EQ(xinput_axis(0), 0.0f);
+}
+
+TEST_F(ShellTest, XInputReadingsBecomeControls) {
+  XInputReading off = {};
+  XInputReading pad = {};
+  pad.connected = true;
+  xinput_report(0, off, pad);
+  EXPECT_TRUE(pads[0].connected);
+
+  // Stick up hard (XInput's +y) moves up; A starts and is the action.
+  XInputReading up = pad;
+  up.thumb_ly = 32767;
+  up.buttons = XPAD_A;
+  xinput_report(0, pad, up);
+  controls_update();
+  EXPECT_EQ(controls.move_x, 0.0f);
+  EXPECT_EQ(controls.move_y, -1.0f);
+  EXPECT_TRUE(controls.start_pressed);
+  EXPECT_TRUE(controls.action_held);
+
+  // A still down on the next reading: no new press. START pauses.
+  XInputReading paused = up;
+  paused.buttons = XPAD_A | XPAD_START;
+  xinput_report(0, up, paused);
+  controls_update();
+  EXPECT_FALSE(controls.start_pressed);
+  EXPECT_TRUE(controls.pause_pressed);
+
+  // The right trigger is an action; a stick inside the dead zone is none.
+  XInputReading trigger = pad;
+  trigger.right_trigger = 255;
+  trigger.thumb_lx = 5000;
+  xinput_report(0, paused, trigger);
+  controls_update();
+  EXPECT_TRUE(controls.action_held);
+  EXPECT_EQ(controls.move_x, 0.0f);
+  EXPECT_EQ(controls.move_y, 0.0f);
+
+  // Unplugged mid-action: nothing stays held.
+  xinput_report(0, trigger, off);
+  controls_update();
+  EXPECT_FALSE(pads[0].connected);
+  EXPECT_FALSE(controls.action_held);
+}
+
+TEST(XInputPads, AnEmptySlotIsProbedAboutOnceASecond) {
+  uint64_t next = 0;
+  int probes = 0;
+  for (uint64_t ms = 0; ms < 10000; ms += 16) probes += xinput_slot_due(false, ms, &next) ? 1 : 0;
+  EXPECT_EQ(probes, 10);
+  int reads = 0;
+  for (uint64_t ms = 0; ms < 1000; ms += 16) reads += xinput_slot_due(true, ms, &next) ? 1 : 0;
+  EXPECT_EQ(reads, 63);
+}
+
+}  // namespace
