@@ -30,14 +30,23 @@ start_xvfb() {
   display_start "$WORK" "$1" || fail "$DISPLAY_ERROR"
 }
 
-# wait_for_window PID: prints the id of the program's visible window, waiting
-# at most 20 seconds for it.
+# wait_for_window PID: prints the id of the program's visible window, asking
+# the server every 0.2 s for at most 60 seconds (a bound for a hang only: a
+# sanitizer build on a busy machine takes seconds to show it). Fails at once
+# when the program ends first.
 wait_for_window() {
   need xdotool xdotool
-  local id
-  id=$(timeout 20 xdotool search --sync --onlyvisible --pid "$1" 2>/dev/null | head -n 1)
-  [ -n "$id" ] || fail "no window from process $1 within 20 s"
-  echo "$id"
+  local id deadline=$((SECONDS + 60))
+  while [ "$SECONDS" -lt "$deadline" ]; do
+    id=$(xdotool search --onlyvisible --pid "$1" 2>/dev/null | head -n 1)
+    if [ -n "$id" ]; then
+      echo "$id"
+      return
+    fi
+    kill -0 "$1" 2>/dev/null || fail "process $1 ended before it showed a window"
+    sleep 0.2
+  done
+  fail "no window from process $1 within 60 s"
 }
 
 # stop_program PID: SIGTERM, then at most 10 seconds for it to end; sets RC
