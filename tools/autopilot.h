@@ -73,7 +73,8 @@ struct AutopilotScript {
 inline AutopilotScript autopilot;
 
 inline void autopilot_emit(int step, const char* command) {
-  char line[96];
+  // Room for the step, a space and the longest command (96 bytes).
+  char line[112];
   std::snprintf(line, sizeof line, "%d %s", step, command);
   autopilot.lines.push_back(line);
 }
