@@ -16,19 +16,21 @@ struct XButtonCase {
 };
 
 TEST(XInputPads, EveryButtonBitHasItsPadButton) {
+  // The bits of XINPUT_GAMEPAD.wButtons as XInput defines them, written out
+  // so that a wrong constant in the platform shows here.
   const XButtonCase cases[] = {
-      {XPAD_A, PAD_A},
-      {XPAD_B, PAD_B},
-      {XPAD_X, PAD_X},
-      {XPAD_Y, PAD_Y},
-      {XPAD_START, PAD_START},
-      {XPAD_BACK, PAD_BACK},
-      {XPAD_LEFT_SHOULDER, PAD_LB},
-      {XPAD_RIGHT_SHOULDER, PAD_RB},
-      {XPAD_DPAD_UP, PAD_DPAD_UP},
-      {XPAD_DPAD_DOWN, PAD_DPAD_DOWN},
-      {XPAD_DPAD_LEFT, PAD_DPAD_LEFT},
-      {XPAD_DPAD_RIGHT, PAD_DPAD_RIGHT},
+      {0x1000, PAD_A},
+      {0x2000, PAD_B},
+      {0x4000, PAD_X},
+      {0x8000, PAD_Y},
+      {0x0010, PAD_START},
+      {0x0020, PAD_BACK},
+      {0x0100, PAD_LB},
+      {0x0200, PAD_RB},
+      {0x0001, PAD_DPAD_UP},
+      {0x0002, PAD_DPAD_DOWN},
+      {0x0004, PAD_DPAD_LEFT},
+      {0x0008, PAD_DPAD_RIGHT},
       {0x0040, -1},  // the thumbs' clicks: not used
       {0x0080, -1},
   };
