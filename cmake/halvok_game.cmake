@@ -36,8 +36,9 @@
 # The folders that make the tools go over halvok_games().
 
 function(halvok_add_game name)
-  cmake_parse_arguments(PARSE_ARGV 1 GAME "" "LIBRARY;DESCRIPTOR;CAPTURES;PLAY_TEST;SOAK_MODEL;STATE"
-    "SCENES;SOAK_SEEDS;FAULT_TESTS;BENCHMARK;PACKAGE")
+  cmake_parse_arguments(PARSE_ARGV 1 GAME ""
+    "LIBRARY;DESCRIPTOR;CAPTURES;PLAY_TEST;SOAK_MODEL;STATE;ICON"
+    "SCENES;SOAK_SEEDS;FAULT_TESTS;BENCHMARK;PACKAGE;PAD_PLAY")
   if(NOT GAME_LIBRARY OR NOT GAME_DESCRIPTOR)
     message(FATAL_ERROR "halvok_add_game(${name}): LIBRARY and DESCRIPTOR are required")
   endif()
@@ -46,7 +47,7 @@ function(halvok_add_game name)
   endif()
   set_property(GLOBAL APPEND PROPERTY HALVOK_GAMES ${name})
   foreach(key LIBRARY DESCRIPTOR CAPTURES PLAY_TEST SOAK_MODEL PACKAGE SCENES SOAK_SEEDS
-      FAULT_TESTS BENCHMARK STATE)
+      FAULT_TESTS BENCHMARK STATE ICON PAD_PLAY)
     set_property(GLOBAL PROPERTY HALVOK_GAME_${name}_${key} "${GAME_${key}}")
   endforeach()
 

@@ -1,7 +1,7 @@
 #!/bin/bash
 # The soak driver's arguments: each bad one is refused with exit code 2 and
 # a message that names it; a good set runs.
-#   harness/arguments_test.sh path/to/marivell_soak
+#   harness/arguments_test.sh path/to/NAME_soak (any game's soak driver)
 set -u
 soak=$1
 failures=0
