@@ -5,7 +5,9 @@
 # line in its own CMakeLists.txt:
 #
 #   halvok_add_game(<name> LIBRARY <library> DESCRIPTOR <symbol>
-#     [CAPTURES <folder>]         its capture scripts (NAME.txt)
+#     CAPTURES <folder>           its capture scripts (NAME.txt, at least
+#                                 one) and their sound's hashes
+#                                 (wav_hashes.list, tests/captures)
 #     [SCENES <scene>...]         the scripts tests/fidelity/compare.sh holds
 #                                 Direct3D 9 against OpenGL: NAME, NAME:EVERY
 #                                 (a frame every EVERY steps too) or
@@ -44,6 +46,19 @@ function(halvok_add_game name)
   endif()
   if(GAME_UNPARSED_ARGUMENTS)
     message(FATAL_ERROR "halvok_add_game(${name}): unknown arguments ${GAME_UNPARSED_ARGUMENTS}")
+  endif()
+  # Every game's sound and pictures are held to its capture scripts.
+  if(NOT GAME_CAPTURES)
+    message(FATAL_ERROR "halvok_add_game(${name}): CAPTURES is required: the folder of its "
+      "capture scripts, which the sound and frame checks play")
+  endif()
+  if(NOT IS_DIRECTORY ${GAME_CAPTURES})
+    message(FATAL_ERROR "halvok_add_game(${name}): CAPTURES folder '${GAME_CAPTURES}' not found")
+  endif()
+  file(GLOB capture_scripts ${GAME_CAPTURES}/*.txt)
+  if(NOT capture_scripts)
+    message(FATAL_ERROR "halvok_add_game(${name}): no capture script (NAME.txt) in "
+      "'${GAME_CAPTURES}'")
   endif()
   set_property(GLOBAL APPEND PROPERTY HALVOK_GAMES ${name})
   foreach(key LIBRARY DESCRIPTOR CAPTURES PLAY_TEST SOAK_MODEL PACKAGE SCENES SOAK_SEEDS
