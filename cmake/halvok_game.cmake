@@ -22,10 +22,17 @@
 #     [STATE <variable>]          its state (an int32_t global: title, play,
 #                                 pause ...), which the browser page makes
 #                                 readable to its play test
+#     [ICON <source>]             its icon program's main (tools/icon)
+#     [PAD_PLAY <source> <shot>]  its round played by a virtual pad
+#                                 (tests/sdl/pad_play.h) and the screenshot
+#                                 of the round before the pause
 #     [PACKAGE <product> <description>])  shipped: installed, in the
 #                                 packages, and on Windows with its icon and
-#                                 version resource (packaging/ holds its menu
-#                                 entry and manual page)
+#                                 version resource; the game's packaging/
+#                                 folder holds its menu entry (NAME.desktop),
+#                                 manual page (NAME.6.in) and the controls
+#                                 for the Windows zip's README
+#                                 (controls.txt)
 #
 # and gets, as far as the build has what each needs:
 #   <name>                the program on the build's platform (SDL2 on Linux,
@@ -61,6 +68,8 @@ function(halvok_add_game name)
       "'${GAME_CAPTURES}'")
   endif()
   set_property(GLOBAL APPEND PROPERTY HALVOK_GAMES ${name})
+  # The game's folder, which holds what it owns (packaging/ among it).
+  set_property(GLOBAL PROPERTY HALVOK_GAME_${name}_DIR ${CMAKE_CURRENT_SOURCE_DIR})
   foreach(key LIBRARY DESCRIPTOR CAPTURES PLAY_TEST SOAK_MODEL PACKAGE SCENES SOAK_SEEDS
       FAULT_TESTS BENCHMARK STATE ICON PAD_PLAY)
     set_property(GLOBAL PROPERTY HALVOK_GAME_${name}_${key} "${GAME_${key}}")
@@ -131,21 +140,32 @@ function(halvok_add_backend name)
 endfunction()
 
 # games.txt in the build folder, one line per registered game, for the
-# scripts that go over every game (scripts/test, tests/fidelity/compare.sh):
-#   NAME|PROGRAM|CAPTURES|PLAY_TEST|SCENE SCENE ...
+# scripts that go over every game (scripts/test, tests/captures,
+# tests/fidelity, tests/web, tests/package, scripts/package):
+#   NAME|PROGRAM|CAPTURES|PLAY_TEST|SCENE SCENE ...|STATE|PRODUCT
 # PROGRAM is the game's program within the build folder (empty where the
 # build has no platform); NAME's capture tool is tools/capture/NAME_capture
-# (.exe in a Windows build).
+# (.exe in a Windows build); STATE the game's state variable the browser
+# page exports (empty for none); PRODUCT the shipped game's product name
+# (its window's caption; empty for a game that is not shipped).
 function(halvok_write_games_list)
   halvok_games(games)
-  set(text "# The games of this build (cmake/halvok_game.cmake): NAME|PROGRAM|CAPTURES|PLAY_TEST|SCENES\n")
+  set(text "# The games of this build (cmake/halvok_game.cmake): "
+    "NAME|PROGRAM|CAPTURES|PLAY_TEST|SCENES|STATE|PRODUCT\n")
+  string(CONCAT text ${text})
   foreach(name ${games})
     halvok_game_get(${name} PROGRAM program)
     halvok_game_get(${name} CAPTURES captures)
     halvok_game_get(${name} PLAY_TEST play)
     halvok_game_get(${name} SCENES scenes)
+    halvok_game_get(${name} STATE state)
+    halvok_game_get(${name} PACKAGE package)
+    set(product "")
+    if(package)
+      list(GET package 0 product)
+    endif()
     string(REPLACE ";" " " scenes "${scenes}")
-    string(APPEND text "${name}|${program}|${captures}|${play}|${scenes}\n")
+    string(APPEND text "${name}|${program}|${captures}|${play}|${scenes}|${state}|${product}\n")
   endforeach()
   file(WRITE ${PROJECT_BINARY_DIR}/games.txt.new "${text}")
   configure_file(${PROJECT_BINARY_DIR}/games.txt.new ${PROJECT_BINARY_DIR}/games.txt COPYONLY)

@@ -1,5 +1,10 @@
 # What a player installs, and the packages made of it (included at the end
-# of the top-level CMakeLists.txt, once every program is defined).
+# of the top-level CMakeLists.txt, once every program is defined): every
+# game registered with a PACKAGE (cmake/halvok_game.cmake), with its menu
+# entry, manual page and controls from its own packaging/ folder; the
+# package's own texts (its name, description, copyright, changelog, the
+# frame of the zip's README) from packaging/. For the two games of this
+# package:
 #
 # Linux (`cmake --install`, and the Debian package through CPack's DEB
 # generator, prefix /usr):
@@ -31,6 +36,7 @@ foreach(program ${halvok_registered_games})
     list(APPEND halvok_programs ${program})
     list(GET package 0 caption_${program})
     list(GET package 1 description_${program})
+    halvok_game_get(${program} DIR dir_${program})
   endif()
 endforeach()
 
@@ -43,7 +49,7 @@ if(WIN32 AND halvok_programs)
   # cross build cannot run: it takes the .ico files a Linux build made
   # (build/linux/icons; scripts/test and scripts/package build Linux first).
   set(HALVOK_ICON_DIR "" CACHE PATH
-    "Folder with marivell.ico and orivane.ico from a Linux build (its icons/ folder)")
+    "Folder with each shipped game's NAME.ico from a Linux build (its icons/ folder)")
   foreach(program ${halvok_programs})
     set(RC_PROGRAM ${program})
     set(RC_DESCRIPTION "${description_${program}}")
@@ -63,7 +69,19 @@ if(WIN32 AND halvok_programs)
   endforeach()
 
   install(TARGETS ${halvok_programs} RUNTIME DESTINATION .)
-  # Notepad and every Windows reader take CRLF line ends.
+  # The README: each shipped game's controls (its packaging/controls.txt)
+  # in the order the games were registered, one empty line apart. Notepad
+  # and every Windows reader take CRLF line ends.
+  set(HALVOK_CONTROLS "")
+  foreach(program ${halvok_programs})
+    file(READ ${dir_${program}}/packaging/controls.txt controls)
+    if(HALVOK_CONTROLS)
+      string(APPEND HALVOK_CONTROLS "\n")
+    endif()
+    string(APPEND HALVOK_CONTROLS "${controls}")
+  endforeach()
+  # configure_file gives its own lines CRLF, not those of a value.
+  string(REPLACE "\n" "\r\n" HALVOK_CONTROLS "${HALVOK_CONTROLS}")
   configure_file(${HALVOK_PACKAGING_DIR}/controls.txt.in
     ${PROJECT_BINARY_DIR}/packaging/README.txt @ONLY NEWLINE_STYLE CRLF)
   install(FILES ${PROJECT_BINARY_DIR}/packaging/README.txt DESTINATION .)
@@ -81,9 +99,9 @@ if(NOT WIN32 AND halvok_programs)
   # files.
   set(gz_outputs)
   foreach(program ${halvok_programs})
-    install(FILES ${HALVOK_PACKAGING_DIR}/${program}.desktop
+    install(FILES ${dir_${program}}/packaging/${program}.desktop
       DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-    configure_file(${HALVOK_PACKAGING_DIR}/man/${program}.6.in
+    configure_file(${dir_${program}}/packaging/${program}.6.in
       ${PROJECT_BINARY_DIR}/packaging/${program}.6 @ONLY)
     list(APPEND gz_outputs ${PROJECT_BINARY_DIR}/packaging/${program}.6)
     install(FILES ${PROJECT_BINARY_DIR}/packaging/${program}.6.gz
