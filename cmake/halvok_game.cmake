@@ -19,9 +19,14 @@
 #     [SOAK_SEEDS <seed>...]      the seeds of its soak tests
 #     [FAULT_TESTS <source>...]   its fault tests on the harness
 #     [BENCHMARK <source>...]     its Google Benchmark program
-#     [STATE <variable>]          its state (an int32_t global: title, play,
-#                                 pause ...), which the browser page makes
-#                                 readable to its play test
+#     [STATE <expression> <header>]  its state (0 the title, 1 a round,
+#                                 2 paused, then its own), an expression of
+#                                 any integer or enum type declared by
+#                                 <header> (a variable, a record's field, a
+#                                 call): the program's halvok_game_state()
+#                                 returns it as an int, which the browser
+#                                 page exports (Module._halvok_game_state)
+#                                 to its play test
 #     [ICON <source>]             its icon program's main (tools/icon)
 #     [PAD_PLAY <source> <shot>]  its round played by a virtual pad
 #                                 (tests/sdl/pad_play.h) and the screenshot
@@ -46,8 +51,8 @@
 
 function(halvok_add_game name)
   cmake_parse_arguments(PARSE_ARGV 1 GAME ""
-    "LIBRARY;DESCRIPTOR;CAPTURES;PLAY_TEST;SOAK_MODEL;STATE;ICON"
-    "SCENES;SOAK_SEEDS;FAULT_TESTS;BENCHMARK;PACKAGE;PAD_PLAY")
+    "LIBRARY;DESCRIPTOR;CAPTURES;PLAY_TEST;SOAK_MODEL;ICON"
+    "SCENES;SOAK_SEEDS;FAULT_TESTS;BENCHMARK;PACKAGE;PAD_PLAY;STATE")
   if(NOT GAME_LIBRARY OR NOT GAME_DESCRIPTOR)
     message(FATAL_ERROR "halvok_add_game(${name}): LIBRARY and DESCRIPTOR are required")
   endif()
@@ -55,6 +60,11 @@ function(halvok_add_game name)
     message(FATAL_ERROR "halvok_add_game(${name}): unknown arguments ${GAME_UNPARSED_ARGUMENTS}")
   endif()
   # Every game's sound and pictures are held to its capture scripts.
+  list(LENGTH GAME_STATE state_values)
+  if(GAME_STATE AND NOT state_values EQUAL 2)
+    message(FATAL_ERROR "halvok_add_game(${name}): STATE takes an expression and the header "
+      "that declares what it reads (STATE game_state ${name}/world.h), not '${GAME_STATE}'")
+  endif()
   if(NOT GAME_CAPTURES)
     message(FATAL_ERROR "halvok_add_game(${name}): CAPTURES is required: the folder of its "
       "capture scripts, which the sound and frame checks play")
@@ -86,6 +96,30 @@ function(halvok_add_game name)
     endif()
     target_link_libraries(${name} PRIVATE ${GAME_LIBRARY} ${HALVOK_PLATFORM_ENTRY}
       ${HALVOK_PLATFORM_LIBRARY})
+    # The state as the program's halvok_game_state(), whatever its type.
+    set(state_symbols "")
+    if(GAME_STATE)
+      list(GET GAME_STATE 0 state_expression)
+      list(GET GAME_STATE 1 state_header)
+      set(state_source ${CMAKE_CURRENT_BINARY_DIR}/${name}_state.cpp)
+      file(CONFIGURE OUTPUT ${state_source} CONTENT "\
+// ${name}'s state for the page and its tests (halvok_add_game's STATE).
+#include \"${state_header}\"
+
+extern \"C\" int halvok_game_state();
+extern \"C\" int halvok_game_state() {
+  return (int)(${state_expression});
+}
+")
+      target_sources(${name} PRIVATE ${state_source})
+      target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+      list(APPEND state_symbols halvok_game_state)
+      # A state that is a plain int32 variable is readable by its address
+      # as well (Module._NAME), as pages of earlier builds had it.
+      if(state_expression MATCHES "^[A-Za-z_][A-Za-z0-9_]*$")
+        list(APPEND state_symbols ${state_expression})
+      endif()
+    endif()
     # A platform may make more of a program (the browser's page around it):
     # halvok_platform_program(<target> <title>), defined in its folder.
     if(COMMAND halvok_platform_program)
@@ -93,7 +127,7 @@ function(halvok_add_game name)
       if(NOT title)
         set(title ${name})
       endif()
-      halvok_platform_program(${name} ${title} "${GAME_STATE}")
+      halvok_platform_program(${name} ${title} "${state_symbols}")
     endif()
   endif()
   set(program "")
@@ -145,8 +179,8 @@ endfunction()
 #   NAME|PROGRAM|CAPTURES|PLAY_TEST|SCENE SCENE ...|STATE|PRODUCT
 # PROGRAM is the game's program within the build folder (empty where the
 # build has no platform); NAME's capture tool is tools/capture/NAME_capture
-# (.exe in a Windows build); STATE the game's state variable the browser
-# page exports (empty for none); PRODUCT the shipped game's product name
+# (.exe in a Windows build); STATE the game's state expression and its
+# header (empty for none: no state on the page); PRODUCT the shipped game's product name
 # (its window's caption; empty for a game that is not shipped).
 function(halvok_write_games_list)
   halvok_games(games)
@@ -159,6 +193,7 @@ function(halvok_write_games_list)
     halvok_game_get(${name} PLAY_TEST play)
     halvok_game_get(${name} SCENES scenes)
     halvok_game_get(${name} STATE state)
+    list(JOIN state " " state)
     halvok_game_get(${name} PACKAGE package)
     set(product "")
     if(package)
