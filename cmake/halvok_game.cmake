@@ -60,6 +60,11 @@ function(halvok_add_game name)
     message(FATAL_ERROR "halvok_add_game(${name}): unknown arguments ${GAME_UNPARSED_ARGUMENTS}")
   endif()
   # Every game's sound and pictures are held to its capture scripts.
+  # The program takes the game's name.
+  if(GAME_LIBRARY STREQUAL name)
+    message(FATAL_ERROR "halvok_add_game(${name}): LIBRARY ${name}: the library needs a name of "
+      "its own, since ${name} is the game's program (for example ${name}_world)")
+  endif()
   list(LENGTH GAME_STATE state_values)
   if(GAME_STATE AND NOT state_values EQUAL 2)
     message(FATAL_ERROR "halvok_add_game(${name}): STATE takes an expression and the header "

@@ -9,7 +9,7 @@
 #
 # Usage: tests/captures/wav_hashes.sh [--record] [--capture] [--wine]
 #                                     [--frames] [--list FILE] [--keep DIR]
-#                                     [BUILD]
+#                                     [--game NAME] [BUILD]
 #   BUILD      the build folder (default build/linux)
 #   (default)  the sound programs of BUILD/tests/captures (GAME_sound):
 #              the capture run on the headless device, no renderer, about
@@ -27,6 +27,7 @@
 #   --record   write the lists from this run instead of checking them
 #   --list F   one list file for every game instead, lines "HASH  GAME/NAME.txt"
 #   --keep D   keep the WAVs in D
+#   --game G   only the game G's scripts (a game just added, say)
 # Exit code 0 when every hash matches (or the list was written), 1 when one
 # differs or a script has no line in the list, 2 when it cannot run (a game
 # without capture scripts among them).
@@ -49,6 +50,7 @@ MODE=sound
 LIST=
 KEEP=
 BUILD=
+ONLY=
 while [ $# -gt 0 ]; do
   case "$1" in
     --record) RECORD=1 ;;
@@ -63,6 +65,11 @@ while [ $# -gt 0 ]; do
     --keep)
       [ $# -ge 2 ] || cannot "--keep needs a folder"
       KEEP=$2
+      shift
+      ;;
+    --game)
+      [ $# -ge 2 ] || cannot "--game needs a game's name"
+      ONLY=$2
       shift
       ;;
     -h | --help) usage ;;
@@ -87,10 +94,11 @@ while IFS='|' read -r game _ captures _; do
   case "$game" in '#'* | '') continue ;; esac
   [ -n "$captures" ] || cannot "game '$game' has no capture folder in $BUILD/games.txt"
   [ -d "$captures" ] || cannot "game '$game': capture folder '$captures' not found"
+  [ -z "$ONLY" ] || [ "$ONLY" = "$game" ] || continue
   GAMES+=("$game")
   CAPTURES[$game]=$captures
 done <"$BUILD/games.txt"
-[ "${#GAMES[@]}" -gt 0 ] || cannot "no game in $BUILD/games.txt"
+[ "${#GAMES[@]}" -gt 0 ] || cannot "no game${ONLY:+ '$ONLY'} in $BUILD/games.txt"
 # list GAME: the list that holds GAME's hashes; key GAME SCRIPT: its line's
 # name there.
 list() {
