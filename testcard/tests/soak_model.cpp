@@ -116,6 +116,6 @@ void model_bot(BotCommand* out) {
 }
 
 void model_summary(char* out, size_t size) {
-  std::snprintf(out, size, "%lld keys pressed, %lld clicks, %d tones in the last start",
-                keys_seen, clicks_seen, testcard.tones);
+  std::snprintf(out, size, "%lld keys pressed, %lld clicks, %d tones in the last start", keys_seen,
+                clicks_seen, testcard.tones);
 }
