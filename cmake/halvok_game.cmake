@@ -1,8 +1,10 @@
 # How games and backends join the build (included by the top-level
 # CMakeLists.txt before anything else is defined).
 #
-# A game is a library that defines one GameDescriptor (shell/game.h) and one
-# line in its own CMakeLists.txt:
+# A game is a folder named in HALVOK_GAME_DIRS (the top-level
+# CMakeLists.txt), holding everything the game owns: a library that defines
+# one GameDescriptor (shell/game.h), and one line in its own CMakeLists.txt
+# naming the files of the folder each tool and test takes:
 #
 #   halvok_add_game(<name> LIBRARY <library> DESCRIPTOR <symbol>
 #     CAPTURES <folder>           its capture scripts (NAME.txt, at least
@@ -46,7 +48,10 @@
 #   <name>_sound          the capture run on the headless device (tests/captures)
 #   <name>_soak, <name>_alloc_test, <name>_fault_tests   (harness/)
 #   <name>_bench          (benchmarks/, with -DHALVOK_BENCHMARKS=ON)
-# and a line in the build folder's games.txt (halvok_write_games_list).
+#   <name>_icon           (tools/icon), <name>_pad_play (tests/sdl)
+# and a line in the build folder's games.txt (halvok_write_games_list),
+# from which the scripts take the games: the sound check, the frame checks,
+# the browser play test, the display-loss test, the package and its test.
 # The folders that make the tools go over halvok_games().
 
 function(halvok_add_game name)
