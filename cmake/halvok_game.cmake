@@ -7,6 +7,8 @@
 # naming the files of the folder each tool and test takes:
 #
 #   halvok_add_game(<name> LIBRARY <library> DESCRIPTOR <symbol>
+#                                 (<library> named otherwise than <name>,
+#                                 which is the program's name)
 #     CAPTURES <folder>           its capture scripts (NAME.txt, at least
 #                                 one) and their sound's hashes
 #                                 (wav_hashes.list, tests/captures)
