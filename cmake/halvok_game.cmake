@@ -72,6 +72,11 @@ function(halvok_add_game name)
     message(FATAL_ERROR "halvok_add_game(${name}): LIBRARY ${name}: the library needs a name of "
       "its own, since ${name} is the game's program (for example ${name}_world)")
   endif()
+  list(LENGTH GAME_PAD_PLAY pad_play_values)
+  if(GAME_PAD_PLAY AND NOT pad_play_values EQUAL 2)
+    message(FATAL_ERROR "halvok_add_game(${name}): PAD_PLAY takes the source and the name of "
+      "the screenshot of the round before the pause, not '${GAME_PAD_PLAY}'")
+  endif()
   list(LENGTH GAME_STATE state_values)
   if(GAME_STATE AND NOT state_values EQUAL 2)
     message(FATAL_ERROR "halvok_add_game(${name}): STATE takes an expression and the header "
