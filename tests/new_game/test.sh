@@ -10,7 +10,8 @@
 # checked by the sound check; and
 # the registrations the configure step refuses must stop it with their
 # message: a misspelled folder, a game without a capture script, a library
-# named like its game, a STATE without its header.
+# named like its game, a STATE without its header, a PAD_PLAY without its
+# screenshot.
 #
 # Usage: tests/new_game/test.sh ROOT WORK   (ROOT the checkout, WORK emptied)
 # Exit code 0 when every case holds, 1 when one fails, 2 when it cannot run.
@@ -74,6 +75,7 @@ refused=(
   "no_capture_script|halvok_add_game(mygame): no capture script"
   "library_named_like_the_game|LIBRARY mygame: the library needs a name of its own"
   "state_without_header|halvok_add_game(mygame): STATE takes an expression and the header"
+  "pad_play_without_shot|halvok_add_game(mygame): PAD_PLAY takes the source and the name"
 )
 for entry in "${refused[@]}"; do
   name=${entry%%|*}
@@ -85,6 +87,7 @@ for entry in "${refused[@]}"; do
     no_capture_script) rm "$src"/mygame/captures/*.txt ;;
     library_named_like_the_game) sed -i 's/mygame_world/mygame/g' "$src/mygame/CMakeLists.txt" ;;
     state_without_header) sed -i 's|^\(halvok_add_game(mygame .*\)$|\1 STATE ball_x|' "$src/mygame/CMakeLists.txt" ;;
+    pad_play_without_shot) sed -i 's|^\(halvok_add_game(mygame .*\)$|\1 PAD_PLAY mygame.cpp|' "$src/mygame/CMakeLists.txt" ;;
   esac
   if configure "$name"; then
     fail "$name: the configure step went on"
