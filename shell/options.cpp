@@ -30,8 +30,7 @@ static void write_usage(const char* lead, const char* program, const char* capti
 
 // The refusal of `arg`: an unknown option, or an argument where none (or no
 // more) is taken. The reason names it, cut short if it is very long.
-static OptionsResult refuse(const char* arg, bool known, const char* program,
-                            const char* caption) {
+static OptionsResult refuse(const char* arg, bool known, const char* program, const char* caption) {
   char lead[160];
   std::snprintf(lead, sizeof lead, "%s: %s '%.100s'\n", program,
                 arg[0] == '-' && !known ? "unknown option" : "unexpected argument", arg);
