@@ -64,6 +64,10 @@ if(WIN32 AND halvok_programs)
     endif()
     configure_file(${HALVOK_PACKAGING_DIR}/windows/program.rc.in ${rc} @ONLY)
     target_sources(${program} PRIVATE ${rc})
+    # MSVC's linker would embed a manifest of its own under the same name.
+    if(MSVC)
+      target_link_options(${program} PRIVATE /MANIFEST:NO)
+    endif()
   endforeach()
 
   install(TARGETS ${halvok_programs} RUNTIME DESTINATION .)

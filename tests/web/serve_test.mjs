@@ -17,14 +17,19 @@ const BOUND_MS = 20000;  // a hang, not a pace: no run on a busy machine comes n
 
 // The server, started on any free port; resolves with its port once it
 // prints its address. Run as root, it runs as nobody, so that a file the
-// folder's owner keeps to itself really cannot be read.
+// folder's owner keeps to itself really cannot be read; it then runs from a
+// copy beside the site, since the checkout may lie where nobody cannot go.
 function startServe(folder, args = ['0'], asNobody = false) {
   const options = {stdio: ['ignore', 'pipe', 'pipe']};
+  let serve = SERVE;
   if (asNobody) {
     options.uid = 65534;
     options.gid = 65534;
+    serve = path.join(path.dirname(folder), 'serve.mjs');
+    fs.copyFileSync(SERVE, serve);
+    fs.chmodSync(serve, 0o644);
   }
-  const child = spawn(process.execPath, [SERVE, folder, ...args], options);
+  const child = spawn(process.execPath, [serve, folder, ...args], options);
   child.out = '';
   child.err = '';
   child.stdout.on('data', (d) => (child.out += d));
