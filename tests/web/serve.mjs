@@ -129,6 +129,9 @@ export function startServer(folder, port = 0) {
     server.once('error', reject);
     server.listen(port, '127.0.0.1', () => {
       server.off('error', reject);
+      // Once listening, a failure (too many open files, say) is said and
+      // the server goes on.
+      server.on('error', (err) => console.error(`serve.mjs: ${err.message}`));
       resolve(server);
     });
   });
