@@ -13,9 +13,10 @@
 #   share/applications/marivell.desktop, orivane.desktop
 #   share/icons/hicolor/SIZExSIZE/apps/marivell.png, orivane.png (16 to 256)
 #   share/man/man6/marivell.6.gz, orivane.6.gz
-#   share/doc/marivell-orivane/README.md, copyright, changelog.gz
+#   share/doc/marivell-orivane/README (the player's), copyright, changelog.gz
 # Windows (the zip, through CPack's ZIP generator), in one folder:
-#   marivell.exe, orivane.exe (each with its icon and version resource),
+#   marivell.exe, orivane.exe (each with its icon, DPI-aware manifest and
+#     version resource),
 #   README.txt (the controls)
 #
 # scripts/package makes both into dist/.
@@ -56,9 +57,12 @@ if(WIN32 AND halvok_programs)
     set(RC_CAPTION "${caption_${program}}")
     set(icon "${HALVOK_ICON_DIR}/${program}.ico")
     set(rc "${PROJECT_BINARY_DIR}/packaging/${program}.rc")
+    # Every program has the same manifest (packaging/windows/program.manifest).
+    set(RC_MANIFEST "${HALVOK_PACKAGING_DIR}/windows/program.manifest")
+    set_source_files_properties(${rc} PROPERTIES OBJECT_DEPENDS "${RC_MANIFEST}")
     if(HALVOK_ICON_DIR AND EXISTS "${icon}")
       set(RC_ICON_LINE "1 ICON \"${icon}\"")
-      set_source_files_properties(${rc} PROPERTIES OBJECT_DEPENDS "${icon}")
+      set_source_files_properties(${rc} PROPERTIES OBJECT_DEPENDS "${icon};${RC_MANIFEST}")
     else()
       set(RC_ICON_LINE "// No icon: no HALVOK_ICON_DIR with ${program}.ico at configure time.")
       message(STATUS "${program}.exe has no icon: set HALVOK_ICON_DIR to a Linux build's icons "
@@ -66,6 +70,10 @@ if(WIN32 AND halvok_programs)
     endif()
     configure_file(${HALVOK_PACKAGING_DIR}/windows/program.rc.in ${rc} @ONLY)
     target_sources(${program} PRIVATE ${rc})
+    # MSVC's linker would embed a manifest of its own under the same name.
+    if(MSVC)
+      target_link_options(${program} PRIVATE /MANIFEST:NO)
+    endif()
   endforeach()
 
   install(TARGETS ${halvok_programs} RUNTIME DESTINATION .)
@@ -120,7 +128,10 @@ if(NOT WIN32 AND halvok_programs)
   endforeach()
   add_custom_target(packaging_files ALL DEPENDS ${gz_files})
 
-  install(FILES ${PROJECT_SOURCE_DIR}/README.md ${HALVOK_PACKAGING_DIR}/copyright
+  # The player's README (how to start, the controls, the exit codes); the
+  # developers' README.md stays in the source.
+  configure_file(${HALVOK_PACKAGING_DIR}/README.in ${PROJECT_BINARY_DIR}/packaging/README @ONLY)
+  install(FILES ${PROJECT_BINARY_DIR}/packaging/README ${HALVOK_PACKAGING_DIR}/copyright
     ${PROJECT_BINARY_DIR}/packaging/changelog.gz DESTINATION ${HALVOK_DOC_DIR})
 
   # The icons, when this build draws them (not in sanitizer builds).

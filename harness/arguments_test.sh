@@ -29,6 +29,9 @@ refuse "'-3'" --minutes -3
 refuse "'nan'" --wall-seconds nan
 refuse "'inf'" --report inf
 refuse "'extra'" --minutes 1 extra
+refuse "'extra'" --help extra
+refuse "'extra'" extra --help
+refuse "'abc'" --help --minutes abc
 
 if ! "$soak" --seed 0x10 --minutes 0.05 --no-faults --no-texture --no-audio >/dev/null; then
   echo "FAIL: a good set of arguments did not run"

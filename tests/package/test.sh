@@ -14,9 +14,14 @@
 #   - every icon is the size its folder claims, with an alpha channel, at
 #     least 48, 128 and 256 px; the icon tool draws the same files again;
 #   - the zip: both .exe files and the controls text in one folder, each
-#     .exe importing only system DLLs and carrying the icon the Linux build
-#     drew, and each starting under Wine for a few seconds and ending with
-#     Alt+F4 and exit code 0.
+#     .exe importing only system DLLs, carrying the icon the Linux build
+#     drew and a manifest declaring per-monitor (v2) DPI awareness, and each
+#     starting under Wine for a few seconds and ending with Alt+F4 and exit
+#     code 0;
+#   - what a player reads: the .deb's README is the player's (how to start,
+#     every control by keyboard, pointer, touch and pad, the exit codes),
+#     not the developers'; the manual pages and the zip's README.txt list
+#     the pad controls too.
 # Usage: tests/package/test.sh [--no-build] [WORKDIR]
 #   --no-build  check what dist/ holds from the last scripts/package run
 #   WORKDIR     where the unpacked packages and logs go (default:
@@ -121,10 +126,40 @@ fi
 
 root=$work/root
 dpkg-deb -x "$deb" "$root" || fail "dpkg-deb -x"
-for f in usr/share/doc/marivell-orivane/README.md \
+for f in usr/share/doc/marivell-orivane/README \
   usr/share/doc/marivell-orivane/copyright usr/share/doc/marivell-orivane/changelog.gz \
   $(for p in "${programs[@]}"; do echo "usr/games/$p usr/share/man/man6/$p.6.gz"; done); do
   [ -f "$root/$f" ] || fail "the package lacks /$f"
+done
+
+# holds WHAT FILE TEXT...: FILE holds every TEXT (fixed strings, any case).
+holds() {
+  local what=$1 file=$2 missing=""
+  shift 2
+  local text
+  for text in "$@"; do
+    grep -qiF -- "$text" "$file" || missing="$missing '$text'"
+  done
+  if [ -z "$missing" ]; then pass "$what"; else fail "$what: lacks$missing"; fi
+}
+# The texts that say how each game plays by pad, as the README's table has it.
+PAD_TEXTS=("left stick" "D-pad" "A (cross) or the right trigger" "START; START, B or A")
+
+echo "== what the player reads"
+readme=$root/usr/share/doc/marivell-orivane/README
+holds "the player's README: how to start and the keyboard, pointer and touch controls" "$readme" \
+  "applications menu" "Alt+F4" "Space, X, K or Shift" "Space, X or K" "mouse button" "finger"
+holds "the player's README: the pad controls" "$readme" "${PAD_TEXTS[@]}"
+holds "the player's README: the exit codes" "$readme" "Exit codes" "  0  " "  1  " "  2  "
+if [ -e "$root/usr/share/doc/marivell-orivane/README.md" ] || grep -q "cmake" "$readme"; then
+  fail "the package ships the developers' README"
+else
+  pass "the developers' README stays in the source"
+fi
+for program in "${programs[@]}"; do
+  zcat "$root/usr/share/man/man6/$program.6.gz" >"$work/$program.6"
+  holds "man $program: the pad controls" "$work/$program.6" "${PAD_TEXTS[@]}"
+  holds "man $program: exit status 1 without a display" "$work/$program.6" "no display to open"
 done
 
 echo "== the installed programs, run from $root/usr/games"
@@ -231,6 +266,17 @@ if grep -q "Alt+F4" "$folder/README.txt" && [ "$controls" -eq 1 ] &&
   pass "README.txt holds the controls, with Windows line ends"
 else
   fail "README.txt lacks the controls or Windows line ends"
+fi
+holds "README.txt: the pad controls" "$folder/README.txt" "${PAD_TEXTS[@]}"
+holds "README.txt: the exit codes" "$folder/README.txt" "exit code 0" "1 when" "2 for"
+# Each program's manifest, read back from its resources: per-monitor (v2)
+# DPI awareness, so that Windows does not stretch its window on a scaled
+# display.
+if python3 tests/win32/manifest_check.py $(for p in "${programs[@]}"; do echo "$folder/$p.exe"; done) \
+  >"$work/manifest.log" 2>&1; then
+  pass "both .exe files declare per-monitor v2 DPI awareness in their manifest"
+else
+  fail "manifests: $(cat "$work/manifest.log")"
 fi
 for program in "${programs[@]}"; do
   exe=$folder/$program.exe

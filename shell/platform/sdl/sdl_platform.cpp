@@ -30,7 +30,11 @@
 // rate. The timer period calls do nothing: Linux sleeps are already accurate
 // to a millisecond. A display-resolution change is noticed through SDL's
 // display events and by comparing the display's bounds at every drain.
-// When no sound device opens the game runs silent. When the X display goes
+// When no sound device opens the game runs silent and says so in one line
+// (libasound's own lines are kept quiet: sdl_alsa.cpp). When no display
+// answers, SDL would fall back on its offscreen or dummy video driver and
+// the game would run unseen; the program entry refuses to start then, unless
+// SDL_VIDEODRIVER asked for that driver. When the X display goes
 // away (the server ends, the connection breaks) the loop ends as on a close
 // (shell_close), so that shutdown closes the sound device and releases the
 // graphics device as after any close. From then on no messages are drained and
@@ -48,8 +52,9 @@
 #include "shell/audio.h"
 #include "shell/platform.h"
 #include "shell/platform/gl/gl_renderer.h"
-#include "shell/platform/sdl/sdl_pads.h"
+#include "shell/platform/sdl/sdl_alsa.h"
 #include "shell/platform/sdl/sdl_keys.h"
+#include "shell/platform/sdl/sdl_pads.h"
 #include "shell/platform/sdl/sdl_x11.h"
 
 // The platform's whole state.
@@ -68,6 +73,7 @@ struct SdlPlatform {
 
   // Audio sink: the device, pulling through the shell's audio_pull.
   SDL_AudioDeviceID audio_device;
+  bool silence_reported;  // the line saying the game runs silent was printed
 
   // Presents, for the frame-time measurement.
   uint64_t present_ring[SDL_FRAME_LOG];
@@ -78,6 +84,32 @@ static SdlPlatform sdl;
 static bool video_init() {
   if (!sdl.video_ready) sdl.video_ready = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
   return sdl.video_ready;
+}
+
+// True when `driver` is one of the names in SDL's video driver hint (the
+// SDL_VIDEODRIVER variable: one name, or several separated by commas).
+static bool video_driver_asked_for(const char* driver) {
+  const char* hint = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+  if (hint == nullptr) return false;
+  const size_t length = SDL_strlen(driver);
+  const char* item = hint;
+  while (*item != '\0') {
+    const char* end = item;
+    while (*end != '\0' && *end != ',') ++end;
+    if ((size_t)(end - item) == length && SDL_strncasecmp(item, driver, length) == 0) return true;
+    item = *end == ',' ? end + 1 : end;
+  }
+  return false;
+}
+
+bool sdl_no_display() {
+  if (!video_init()) return false;  // no driver at all: the device's failure says so
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (driver == nullptr) return false;
+  if (SDL_strcasecmp(driver, "offscreen") != 0 && SDL_strcasecmp(driver, "dummy") != 0) {
+    return false;
+  }
+  return !video_driver_asked_for(driver);
 }
 
 // ---------------------------------------------------------------------------
@@ -165,6 +197,7 @@ static bool open_window(int depth_format) {
 void platform_window_create(const char* caption, int w, int h) {
   // The audio subsystem starts here, with the window, so that start-up only
   // opens its device.
+  sdl_alsa_quiet();
   sdl.audio_subsystem_ready = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
   sdl_pads_open();
   if (!video_init()) return;
@@ -401,9 +434,19 @@ static void SDLCALL audio_callback(void* user, Uint8* stream, int len) {
   sdl_audio_fill(user, stream, len);
 }
 
+// Without a device the game runs silent: one line says so, once.
+static bool audio_unavailable() {
+  if (!sdl.silence_reported) {
+    sdl.silence_reported = true;
+    std::fprintf(stderr, "%s: no sound device could be opened; the game runs silent.\n",
+                 sdl.caption[0] != '\0' ? sdl.caption : "game");
+  }
+  return false;
+}
+
 // The device opens paused: the shell mixes its four blocks first.
 bool platform_audio_open() {
-  if (!sdl.audio_subsystem_ready) return false;
+  if (!sdl.audio_subsystem_ready) return audio_unavailable();
   SDL_AudioSpec want;
   SDL_zero(want);
   want.freq = SAMPLE_RATE;
@@ -415,7 +458,7 @@ bool platform_audio_open() {
   // No format changes allowed: SDL converts for the device if it must, and
   // the callback always sees 22050 Hz mono 16-bit.
   sdl.audio_device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-  return sdl.audio_device != 0;
+  return sdl.audio_device != 0 || audio_unavailable();
 }
 
 void platform_audio_play() {

@@ -27,6 +27,11 @@ void sdl_refuse_device_attempts(int count);
 // entry reports it and exits with code 1.
 bool sdl_display_lost();
 
+// True when SDL found no display and fell back on its offscreen or dummy
+// video driver without SDL_VIDEODRIVER naming it: a game started so would
+// run where no one sees it. Starts SDL's video subsystem to find out.
+bool sdl_no_display();
+
 // After shell_run: stops SDL's audio subsystem and its device-watching
 // thread. The window and the OpenGL driver go with the process, as the
 // window does on Windows: unloading Mesa's driver (SDL_Quit would) leaves
