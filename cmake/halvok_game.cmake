@@ -20,6 +20,8 @@
 #     [STATE <variable>]          its state (an int32_t global: title, play,
 #                                 pause ...), which the browser page makes
 #                                 readable to its play test
+#     [TOUCH_HINT <text>]         what a second finger does, as the browser
+#                                 page tells touch players on the title
 #     [PACKAGE <product> <description>])  shipped: installed, in the
 #                                 packages, and on Windows with its icon and
 #                                 version resource (packaging/ holds its menu
@@ -36,7 +38,7 @@
 # The folders that make the tools go over halvok_games().
 
 function(halvok_add_game name)
-  cmake_parse_arguments(PARSE_ARGV 1 GAME "" "LIBRARY;DESCRIPTOR;CAPTURES;PLAY_TEST;SOAK_MODEL;STATE"
+  cmake_parse_arguments(PARSE_ARGV 1 GAME "" "LIBRARY;DESCRIPTOR;CAPTURES;PLAY_TEST;SOAK_MODEL;STATE;TOUCH_HINT"
     "SCENES;SOAK_SEEDS;FAULT_TESTS;BENCHMARK;PACKAGE")
   if(NOT GAME_LIBRARY OR NOT GAME_DESCRIPTOR)
     message(FATAL_ERROR "halvok_add_game(${name}): LIBRARY and DESCRIPTOR are required")
@@ -46,7 +48,7 @@ function(halvok_add_game name)
   endif()
   set_property(GLOBAL APPEND PROPERTY HALVOK_GAMES ${name})
   foreach(key LIBRARY DESCRIPTOR CAPTURES PLAY_TEST SOAK_MODEL PACKAGE SCENES SOAK_SEEDS
-      FAULT_TESTS BENCHMARK STATE)
+      FAULT_TESTS BENCHMARK STATE TOUCH_HINT)
     set_property(GLOBAL PROPERTY HALVOK_GAME_${name}_${key} "${GAME_${key}}")
   endforeach()
 
