@@ -51,7 +51,7 @@
     '#halvok-fullscreen:hover, #halvok-fullscreen:focus-visible { opacity: 1; }',
     '.halvok-note { pointer-events: none; left: 50%; transform: translateX(-50%);',
     '  padding: 0.5em 1em; border-radius: 0.4em; background: rgba(4, 18, 31, 0.6);',
-    '  letter-spacing: 0.12em; text-align: center; max-width: 90vw; white-space: normal; }',
+    '  letter-spacing: 0.12em; text-align: center; width: max-content; max-width: 86vw; }',
     '#halvok-touch-hint { top: var(--halvok-hint-top, 16px); }',
     '#halvok-turn { top: calc(env(safe-area-inset-top) + 12px); }',
     '#halvok-pad-hint { bottom: calc(env(safe-area-inset-bottom) + 12px); font-weight: 400; }',
@@ -258,7 +258,9 @@
       }
       root.setProperty('--halvok-corner-right', (left + MARGIN) + 'px');
       root.setProperty('--halvok-corner-bottom', (top + MARGIN) + 'px');
-      root.setProperty('--halvok-hint-top', (top + 24 * s) + 'px');
+      // The hint: in the band above the canvas when there is one (upright),
+      // else over the title's empty top.
+      root.setProperty('--halvok-hint-top', (top >= 64 ? top - 48 : top + 24 * s) + 'px');
       var touch = touchScreen();
       show(turn, touch && h > w);
       show(fullscreen, !touch && fullscreenAvailable() && started());
