@@ -2,8 +2,10 @@
 # The browser build's tests: the npm packages from the lock file, then both
 # games played in headless Chromium (tests/web/play.mjs, screenshots in
 # WEB_BUILD/play), both played on a phone and at the browser's edges
-# (tests/web/touch.mjs, screenshots in WEB_BUILD/touch) and every capture
-# script held against the Linux build (tests/web/fidelity.sh).
+# (tests/web/touch.mjs, screenshots in WEB_BUILD/touch), a smoke run of
+# both in Firefox ESR in a window on Xvfb (tests/web/firefox.mjs, in
+# WEB_BUILD/firefox) and every capture script held against the Linux build
+# (tests/web/fidelity.sh).
 #   tests/web/run.sh [LINUX_BUILD [WEB_BUILD]]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -16,4 +18,7 @@ shots=$(mkdir -p "$web/play" && cd "$web/play" && pwd)
 (cd "$here" && node play.mjs "$site" "$shots")
 touch_shots=$(mkdir -p "$web/touch" && cd "$web/touch" && pwd)
 (cd "$here" && node touch.mjs "$site" "$touch_shots")
+firefox_shots=$(mkdir -p "$web/firefox" && cd "$web/firefox" && pwd)
+(cd "$here" && timeout 300 xvfb-run -a -s "-screen 0 1280x800x24" \
+  node firefox.mjs "$site" "$firefox_shots")
 "$here/fidelity.sh" "$linux" "$web"

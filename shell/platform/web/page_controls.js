@@ -45,7 +45,7 @@
     '#halvok-pause::before { left: 14px; } #halvok-pause::after { right: 14px; }',
     '#halvok-fullscreen { width: 36px; height: 36px; padding: 0; border-radius: 6px;',
     '  border: 1px solid rgba(207, 232, 255, 0.5); background: rgba(4, 18, 31, 0.45);',
-    '  opacity: 0.6; cursor: pointer; font-size: 20px;',
+    '  opacity: 0.6; cursor: pointer; line-height: 0;',
     '  right: max(calc(env(safe-area-inset-right) + 8px), var(--halvok-corner-right, 8px));',
     '  bottom: max(calc(env(safe-area-inset-bottom) + 8px), var(--halvok-corner-bottom, 8px)); }',
     '#halvok-fullscreen:hover, #halvok-fullscreen:focus-visible { opacity: 1; }',
@@ -154,7 +154,11 @@
     pause.type = 'button';
     pause.setAttribute('aria-label', 'Pause');
     pause.tabIndex = -1;
-    var fullscreen = element('button', 'halvok-fullscreen', '\u26F6');
+    // Four corners, drawn rather than a glyph that a font may lack.
+    var fullscreen = element('button', 'halvok-fullscreen');
+    fullscreen.innerHTML = '<svg width="20" height="20" viewBox="0 0 20 20" fill="none" ' +
+        'stroke="#e8f6ff" stroke-width="2"><path d="M2 7V2h5M13 2h5v5M18 13v5h-5M7 18H2v-5"/>' +
+        '</svg>';
     fullscreen.type = 'button';
     fullscreen.setAttribute('aria-label', 'Fullscreen (F)');
     fullscreen.title = 'Fullscreen (F)';
