@@ -4,7 +4,8 @@
 // control a touch player gets, fullscreen asked for after a touch tap, the
 // desktop's F key and Tab, a lost WebGL context pausing the round and the
 // page offering a reload when it stays lost, the drawing buffer clamped to
-// what the browser gives, and a pad of unknown layout playing. Touches go
+// what the browser gives, a pad of unknown layout playing, and the steps
+// of each frame of a driven frame callback at 60, 120 and 144 Hz. Touches go
 // through CDP (Input.dispatchTouchEvent); the game's state is read from its
 // page (Module._game_state), what the fingers hold from
 // Module._web_controls_flags. A phone screenshot of each game goes to
@@ -290,6 +291,54 @@ await withSite(site, async (url) => {
         assert.ok(leftBar < 2 && rightBar < 2, `bars ${leftBar.toFixed(1)}, ${rightBar.toFixed(1)}`);
         assert.ok(nearLeft > 8 && nearRight > 8,
                   `the picture reaches both sides: ${nearLeft.toFixed(1)}, ${nearRight.toFixed(1)}`);
+        await context.close();
+      });
+
+      // The page's frame callback driven by the test with timestamps at a
+      // display's rate, each off by up to 1 ms, and the steps of each frame
+      // counted (Module._web_steps_run).
+      await check(`${game}: one step a frame at 60 Hz, never two at 120 or 144 Hz`, async () => {
+        const driven = () => {
+          window.pendingFrames = [];
+          window.requestAnimationFrame = (callback) => window.pendingFrames.push(callback);
+          // Each run starts a second after the last (a stall: the phase is
+          // set anew).
+          let start = 1000000;
+          window.driveFrames = (rate, count) => {
+            let seed = 12345;
+            const counts = [];
+            for (let k = 0; k < count; k++) {
+              seed = (seed * 1103515245 + 12345) % 2147483648;
+              const t = start + (k * 1000) / rate + (seed / 2147483648 * 2 - 1);
+              const callbacks = window.pendingFrames;
+              window.pendingFrames = [];
+              const before = Module._web_steps_run();
+              for (const callback of callbacks) callback(t);
+              counts.push(Module._web_steps_run() - before);
+            }
+            start += (count * 1000) / rate + 1000;
+            return counts;
+          };
+        };
+        const {context, page} = await open(browser, game, {viewport: {width: 320, height: 180}},
+                                           driven);
+        const figures = [];
+        for (const rate of [60, 120, 144]) {
+          const frames = rate * 10;
+          // The first frame ends the stall, the second sets the phase.
+          const counts = (await page.evaluate(([r, n]) => driveFrames(r, n), [rate, frames]))
+              .slice(2);
+          const tally = [0, 1, 2, 3, 4].map((n) => counts.filter((c) => c === n).length);
+          figures.push(`${rate} Hz: ${tally.slice(0, 3).join(' / ')}`);
+          assert.equal(tally[2] + tally[3] + tally[4], 0, `${rate} Hz: frames of two steps or more`);
+          if (rate === 60) assert.equal(tally[1], counts.length, `60 Hz: ${tally.join(' / ')}`);
+          if (rate === 120) {
+            for (let i = 1; i < counts.length; i++) {
+              assert.notEqual(counts[i], counts[i - 1], `120 Hz: frames ${i - 1} and ${i}`);
+            }
+          }
+        }
+        console.log(`        frames of 0 / 1 / 2 steps: ${figures.join(', ')}`);
         await context.close();
       });
 

@@ -4,6 +4,8 @@
 // the fingers hold.
 #include <emscripten.h>
 
+#include <cmath>
+
 #include "shell/controls.h"
 #include "shell/shell.h"
 
@@ -23,4 +25,10 @@ extern "C" EMSCRIPTEN_KEEPALIVE int web_controls_flags() {
   if (controls.action_held) flags |= 1;
   if (input.pointer_down) flags |= 2;
   return flags;
+}
+
+// ... and the fixed steps run since start-up, which the pacing check counts
+// frame by frame.
+extern "C" EMSCRIPTEN_KEEPALIVE int web_steps_run() {
+  return (int)std::lround(shell_clock_total / (double)FIXED_STEP);
 }
