@@ -27,7 +27,8 @@
 //   the page's size     -> shell_display_change, when a pass finds it
 //                          changed (resizes, turns, another density)
 //   game pads           -> read each pass through the Gamepad API
-//                          (web_input.cpp: the standard layout)
+//                          (web_input.cpp: the standard layout, or the
+//                          stick and first buttons of another)
 // Limits: the page cannot close itself, so Alt+F4 and the like are the
 // browser's, never the game's. A lost WebGL context lets go of every key
 // and finger and pauses a running round, as a hidden page does, and skips
