@@ -35,6 +35,8 @@
 #     [PAD_PLAY <source> <shot>]  its round played by a virtual pad
 #                                 (tests/sdl/pad_play.h) and the screenshot
 #                                 of the round before the pause
+#     [TOUCH_HINT <text>]         what a second finger does, as the browser
+#                                 page tells touch players on the title
 #     [PACKAGE <product> <description>])  shipped: installed, in the
 #                                 packages, and on Windows with its icon and
 #                                 version resource; the game's packaging/
@@ -58,7 +60,7 @@
 
 function(halvok_add_game name)
   cmake_parse_arguments(PARSE_ARGV 1 GAME ""
-    "LIBRARY;DESCRIPTOR;CAPTURES;PLAY_TEST;SOAK_MODEL;ICON"
+    "LIBRARY;DESCRIPTOR;CAPTURES;PLAY_TEST;SOAK_MODEL;ICON;TOUCH_HINT"
     "SCENES;SOAK_SEEDS;FAULT_TESTS;BENCHMARK;PACKAGE;PAD_PLAY;STATE")
   if(NOT GAME_LIBRARY OR NOT GAME_DESCRIPTOR)
     message(FATAL_ERROR "halvok_add_game(${name}): LIBRARY and DESCRIPTOR are required")
@@ -98,7 +100,7 @@ function(halvok_add_game name)
   # The game's folder, which holds what it owns (packaging/ among it).
   set_property(GLOBAL PROPERTY HALVOK_GAME_${name}_DIR ${CMAKE_CURRENT_SOURCE_DIR})
   foreach(key LIBRARY DESCRIPTOR CAPTURES PLAY_TEST SOAK_MODEL PACKAGE SCENES SOAK_SEEDS
-      FAULT_TESTS BENCHMARK STATE ICON PAD_PLAY)
+      FAULT_TESTS BENCHMARK STATE ICON PAD_PLAY TOUCH_HINT)
     set_property(GLOBAL PROPERTY HALVOK_GAME_${name}_${key} "${GAME_${key}}")
   endforeach()
 

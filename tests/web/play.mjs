@@ -2,7 +2,7 @@
 // in headless Chromium as a player would: the title, a start with Enter,
 // with a tap and with a pad's A, steering, dash or boost, a pause with
 // Escape, with the pad's START and by hiding the page or leaving the
-// window, going on again; a lost WebGL context given back; the sound
+// window, going on again; a lost WebGL context given back (the round waits, paused); the sound
 // running after the first gesture and not silent; and two bad
 // environments: no WebGL 2 (the page says why) and no Web Audio (the game
 // runs silent). The game's state is read from its page
@@ -227,7 +227,7 @@ await withSite(site, async (base) => {
         await page.waitForTimeout(400);
         await page.evaluate(() => loseContext.restoreContext());
         await page.waitForTimeout(800);
-        if (hasState) assert.equal(await state(page), PLAYING, 'the round runs on');
+        if (hasState) assert.equal(await state(page), PAUSED, 'the round waits, paused, for the player');
         const light = await brightness(page);
         assert.ok(light > 12, `the restored context draws (mean brightness ${light.toFixed(1)})`);
         await shot(page, `${game}_restored`);

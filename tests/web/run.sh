@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # The browser build's tests: the npm packages from the lock file, then both
 # games played in headless Chromium (tests/web/play.mjs, screenshots in
-# WEB_BUILD/play) and every capture script held against the Linux build
+# WEB_BUILD/play), both played on a phone and at the browser's edges
+# (tests/web/touch.mjs, screenshots in WEB_BUILD/touch), a smoke run of
+# both in Firefox ESR in a window on Xvfb (tests/web/firefox.mjs, in
+# WEB_BUILD/firefox) and every capture script held against the Linux build
 # (tests/web/fidelity.sh).
 #   tests/web/run.sh [LINUX_BUILD [WEB_BUILD]]
 set -euo pipefail
@@ -13,4 +16,9 @@ web=${2:-build/web}
 site=$(cd "$web/site" && pwd)
 shots=$(mkdir -p "$web/play" && cd "$web/play" && pwd)
 (cd "$here" && node play.mjs "$site" "$shots")
+touch_shots=$(mkdir -p "$web/touch" && cd "$web/touch" && pwd)
+(cd "$here" && node touch.mjs "$site" "$touch_shots")
+firefox_shots=$(mkdir -p "$web/firefox" && cd "$web/firefox" && pwd)
+(cd "$here" && timeout 300 xvfb-run -a -s "-screen 0 1280x800x24" \
+  node firefox.mjs "$site" "$firefox_shots")
 "$here/fidelity.sh" "$linux" "$web"

@@ -14,8 +14,11 @@
 //                         Alt+F4 ends the program) / shell_key_up
 //   focus lost         -> shell_focus_lost
 //   quit, close        -> shell_close (SIGTERM and SIGINT arrive as quit)
-//   mouse and touch    -> shell_pointer in back-buffer pixels (touch comes
-//                         as SDL's emulated left button)
+//   mouse              -> shell_pointer in back-buffer pixels
+//   fingers            -> shell_touch in back-buffer pixels (the first
+//                         steers as the pointer, a second is the action);
+//                         SDL's mouse events made up from fingers are left
+//                         out
 //   display changes    -> shell_display_change
 // Window resizes need no message: the shell reads platform_client_size, the
 // drawable size, every frame.
@@ -50,6 +53,7 @@
 #include <cstdio>
 
 #include "shell/audio.h"
+#include "shell/controls.h"
 #include "shell/platform.h"
 #include "shell/platform/gl/gl_renderer.h"
 #include "shell/platform/sdl/sdl_alsa.h"
@@ -250,6 +254,28 @@ static void key_event(const SDL_KeyboardEvent& key, bool down) {
   }
 }
 
+bool sdl_finger_event(const SDL_Event& e, int w, int h) {
+  int event = 0;
+  switch (e.type) {
+    case SDL_FINGERDOWN:
+      event = TOUCH_DOWN;
+      break;
+    case SDL_FINGERMOTION:
+      event = TOUCH_MOVE;
+      break;
+    case SDL_FINGERUP:
+      event = TOUCH_UP;
+      break;
+    default:
+      return false;
+  }
+  // A finger is named by its touch device and its number there.
+  const int64_t id =
+      (int64_t)((uint64_t)e.tfinger.fingerId * 16u + ((uint64_t)e.tfinger.touchId & 15u));
+  shell_touch(event, id, e.tfinger.x * (float)w, e.tfinger.y * (float)h);
+  return true;
+}
+
 static void display_check() {
   int w = 0, h = 0;
   platform_screen_size(&w, &h);
@@ -297,18 +323,29 @@ void platform_pump_messages() {
         key_event(e.key, false);
         break;
       case SDL_MOUSEMOTION:
+        if (e.motion.which == SDL_TOUCH_MOUSEID) break;
         shell_pointer(POINTER_MOVE, (float)e.motion.x * sx, (float)e.motion.y * sy);
         break;
       case SDL_MOUSEBUTTONDOWN:
+        if (e.button.which == SDL_TOUCH_MOUSEID) break;
         if (e.button.button == SDL_BUTTON_LEFT) {
           shell_pointer(POINTER_DOWN, (float)e.button.x * sx, (float)e.button.y * sy);
         }
         break;
       case SDL_MOUSEBUTTONUP:
+        if (e.button.which == SDL_TOUCH_MOUSEID) break;
         if (e.button.button == SDL_BUTTON_LEFT) {
           shell_pointer(POINTER_UP, (float)e.button.x * sx, (float)e.button.y * sy);
         }
         break;
+      case SDL_FINGERDOWN:
+      case SDL_FINGERMOTION:
+      case SDL_FINGERUP: {
+        int w = 0, h = 0;
+        platform_client_size(&w, &h);
+        sdl_finger_event(e, w, h);
+        break;
+      }
       default:
         sdl_pad_event(e);
         break;
