@@ -259,7 +259,6 @@ extern float pad_phase[3][2];
 extern float echo_line[ECHO_LENGTH];
 extern int32_t echo_pos;
 
-// 440 x 2^((n - 69) / 12) Hz.
 // The pad's chord row at music time t and mood.
 int music_chord(double t, int32_t mood);
 // One sample through the echo: returns dry + 0.45 x the delayed sample.

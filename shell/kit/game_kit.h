@@ -2,8 +2,9 @@
 // only its own rules and numbers.
 //
 // - the presses and delays of the title, play, pause and end states: a start
-//   press (Enter, Space or the pointer), Escape to pause, the title's start
-//   delay and the end screens' restart delay;
+//   press (Enter, Space, the pointer or a pad's A), Escape or a pad's START
+//   to pause (a pad's B also resumes), the title's start delay and the end
+//   screens' restart delay;
 // - cue tables: a cue is one or more rows of `play_tone` calls, fired by
 //   name;
 // - the note frequency of a MIDI note, the fraction-to-alpha conversion and
