@@ -1,5 +1,5 @@
 // The program entry of every game in the browser, called by the program's
-// own main (HALVOK_GAME_MAIN, shell/game.h): the shell started, then one
+// own main (shell/game_main.cpp): the shell started, then one
 // pass of its loop in every frame the browser asks for. main returns at
 // once; the page keeps the program alive between frames. A page has no
 // command line, so there is no --help or --version here.
