@@ -11,6 +11,7 @@
 #include "harness/model.h"
 #include "harness/model_kit.h"
 #include "shell/audio.h"
+#include "shell/keys.h"
 #include "shell/platform/headless/headless.h"
 #include "shell/renderer.h"
 

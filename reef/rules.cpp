@@ -7,6 +7,7 @@
 
 #include "reef/world.h"
 #include "shell/audio.h"
+#include "shell/keys.h"
 
 int32_t game_state = STATE_TITLE;
 float state_time = 0.0f;

@@ -2,6 +2,7 @@
 // change InputState. Every platform backend calls these for its messages.
 #include <cstring>
 
+#include "shell/keys.h"
 #include "shell/platform.h"
 #include "shell/shell.h"
 

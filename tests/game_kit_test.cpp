@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "shell/audio.h"
+#include "shell/keys.h"
 #include "tests/test_game.h"
 
 namespace {

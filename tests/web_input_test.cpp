@@ -5,6 +5,7 @@
 #include "shell/platform/web/web_input.h"
 
 #include "shell/controls.h"
+#include "shell/keys.h"
 #include "shell/kit/game_kit.h"
 #include "tests/test_game.h"
 

@@ -32,6 +32,7 @@
 
 #include "flight/presentation.h"
 #include "flight/world.h"
+#include "shell/keys.h"
 
 enum Scenario {
   TITLE,

@@ -11,7 +11,8 @@
 
 #include <cstdint>
 
-#include "shell/shell.h"
+#include "shell/color.h"
+#include "shell/present_params.h"
 
 struct Vertex;
 

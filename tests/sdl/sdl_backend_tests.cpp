@@ -6,6 +6,7 @@
 
 #include "shell/audio.h"
 #include "shell/controls.h"
+#include "shell/keys.h"
 #include "shell/platform.h"
 #include "shell/platform/sdl/sdl_keys.h"
 #include "shell/platform/sdl/sdl_pads.h"

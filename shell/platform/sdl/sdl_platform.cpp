@@ -51,6 +51,7 @@
 #include "shell/platform/sdl/sdl_pads.h"
 #include "shell/platform/sdl/sdl_keys.h"
 #include "shell/platform/sdl/sdl_x11.h"
+#include "shell/shell.h"
 
 // The platform's whole state.
 struct SdlPlatform {

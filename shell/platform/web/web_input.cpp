@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "shell/keys.h"
 #include "shell/platform/pads.h"
 #include "shell/shell.h"
 

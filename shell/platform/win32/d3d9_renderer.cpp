@@ -23,8 +23,7 @@
 // Dependencies: d3d9 (and the window from its host). Builds with mingw-w64
 // and with MSVC; no compiler extensions.
 #include "shell/platform/win32/d3d9_renderer.h"
-// windows.h first (through the header above): the shell defines only the
-// virtual-key codes it lacks.
+
 #include <d3d9.h>
 
 #include <cstdio>
@@ -34,6 +33,11 @@
 #include "shell/render3d.h"
 #include "shell/renderer.h"
 #include "shell/shell.h"
+
+// The 2D batch's Vertex (shell/renderer.h): pre-transformed position with
+// rhw, diffuse colour, one texture coordinate pair (0x144).
+static const DWORD VERTEX_FVF = D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1;
+static_assert(VERTEX_FVF == 0x144, "the batch's vertex format");
 
 // Vertex formats of the 3D services: MeshVertex (position, normal,
 // diffuse) and WorldVertex (position, diffuse, one texture coordinate).
