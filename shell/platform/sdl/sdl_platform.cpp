@@ -61,7 +61,6 @@ struct SdlPlatform {
   int window_depth;  // DepthFormat the window's pixel format was chosen with
   char caption[256];
   int window_w, window_h;  // the size asked for, for a window made anew
-  int refused_attempts;    // creation attempts still to be refused (tests)
   bool display_lost;       // the connection to the display broke
   SDL_GLContext context;
   SDL_Cursor* arrow;
@@ -69,12 +68,9 @@ struct SdlPlatform {
 
   // Audio sink: the device, pulling through the shell's audio_pull.
   SDL_AudioDeviceID audio_device;
-
-  // Presents, for the frame-time measurement.
-  uint64_t present_ring[SDL_FRAME_LOG];
-  long long presents;
 };
 static SdlPlatform sdl;
+SdlTestHooks sdl_test_hooks;
 
 static bool video_init() {
   if (!sdl.video_ready) sdl.video_ready = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
@@ -317,8 +313,7 @@ static void* gl_lookup(const char* name) {
 
 bool platform_device_create(const PresentParams& params, bool hardware_vertex_processing) {
   (void)hardware_vertex_processing;
-  if (sdl.refused_attempts > 0) {
-    sdl.refused_attempts--;
+  if (sdl_test_hooks.device_attempt != nullptr && !sdl_test_hooks.device_attempt(params)) {
     return false;
   }
   if (!sdl.video_ready) return false;
@@ -340,10 +335,6 @@ bool platform_device_create(const PresentParams& params, bool hardware_vertex_pr
   return true;
 }
 
-void sdl_refuse_device_attempts(int count) {
-  sdl.refused_attempts = count;
-}
-
 int platform_device_status() {
   return DEVICE_OK;
 }
@@ -358,8 +349,7 @@ bool platform_device_reset(const PresentParams& params) {
 void platform_present() {
   if (sdl.window == nullptr || sdl.context == nullptr || sdl.display_lost) return;
   SDL_GL_SwapWindow(sdl.window);
-  sdl.present_ring[sdl.presents % SDL_FRAME_LOG] = SDL_GetPerformanceCounter();
-  sdl.presents++;
+  if (sdl_test_hooks.presented != nullptr) sdl_test_hooks.presented(SDL_GetPerformanceCounter());
 }
 
 void platform_device_release() {
@@ -371,17 +361,6 @@ void platform_device_release() {
 
 void platform_gfx_close() {
   if (sdl.video_ready) SDL_GL_UnloadLibrary();
-}
-
-int sdl_present_times(uint64_t* out, int max) {
-  const long long kept = sdl.presents < SDL_FRAME_LOG ? sdl.presents : SDL_FRAME_LOG;
-  const int n = (int)(kept < max ? kept : max);
-  for (int i = 0; i < n; ++i) out[i] = sdl.present_ring[(sdl.presents - n + i) % SDL_FRAME_LOG];
-  return n;
-}
-
-long long sdl_present_count() {
-  return sdl.presents;
 }
 
 // ---------------------------------------------------------------------------
