@@ -148,8 +148,9 @@ const float CANVAS_HEIGHT = 720.0f;
 void canvas_fit(int w, int h);
 
 // Creates the graphics API object and the device with its fallbacks, or
-// shows the matching message box. Returns false when the program must end
-// with exit code 1.
+// shows the matching message box, in the platform's words
+// (platform_gfx_unavailable_text, platform_no_device_text). Returns false
+// when the program must end with exit code 1.
 bool shell_create_device(const char* caption);
 
 enum FrameDecision { FRAME_DRAW = 0, FRAME_SKIP = 1 };
@@ -160,6 +161,3 @@ int shell_device_check();
 void shell_frame();
 // Releases the atlas texture, the device and the API object, in that order.
 void shell_release_device();
-
-extern const char* const MSG_NO_DIRECT3D;  // "Direct3D 9 is not available."
-extern const char* const MSG_NO_DEVICE;    // "Could not create a Direct3D 9 device."

@@ -281,13 +281,17 @@ void platform_pump_messages() {
   display_check();
 }
 
-// A message box needs a display. Without a window SDL would try helper
-// programs (it forks, which can hang a threaded process), so then the text
-// goes to the error stream instead; a failed start is never silent.
+// The text goes to the error stream, for a game started from a terminal,
+// and into a message box over the game's window, for one started from a
+// menu, which has no terminal to read (the box waits for its button, as on
+// Windows). A message box needs a display: without a window SDL would try
+// helper programs (it forks, which can hang a threaded process), so then
+// the error stream is all; a failed start is never silent.
 void platform_message_box(const char* text, const char* caption) {
-  if (sdl.window == nullptr ||
-      SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption, text, sdl.window) != 0) {
-    std::fprintf(stderr, "%s: %s\n", caption, text);
+  std::fprintf(stderr, "%s: %s\n", caption, text);
+  std::fflush(stderr);
+  if (sdl.window != nullptr) {
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption, text, sdl.window);
   }
 }
 
@@ -305,6 +309,13 @@ void platform_set_arrow_cursor() {
 
 bool platform_gfx_open() {
   return video_init() && SDL_GL_LoadLibrary(nullptr) == 0;
+}
+
+const char* platform_gfx_unavailable_text() {
+  return "OpenGL 3.3 is not available.";
+}
+const char* platform_no_device_text() {
+  return "Could not create an OpenGL 3.3 device.";
 }
 
 static void* gl_lookup(const char* name) {

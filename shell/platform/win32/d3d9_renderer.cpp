@@ -104,6 +104,13 @@ static void fill_present_parameters(const PresentParams& params, D3DPRESENT_PARA
   pp->PresentationInterval = D3DPRESENT_INTERVAL_ONE;
 }
 
+const char* platform_gfx_unavailable_text() {
+  return "Direct3D 9 is not available.";
+}
+const char* platform_no_device_text() {
+  return "Could not create a Direct3D 9 device.";
+}
+
 bool platform_gfx_open() {
   d3d9.error[0] = '\0';
   d3d9.d3d = Direct3DCreate9(D3D_SDK_VERSION);
