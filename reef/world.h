@@ -208,8 +208,12 @@ extern Bubble bubbles[BUBBLE_COUNT];
 
 // Emits up to count particles at (x, y) into the lowest free slots.
 void spawn_burst(float x, float y, int count, float speed, float size, Color color, float life);
-// An opaque colour of hue h (wrapping) and saturation s at full value.
+// An opaque colour of hue h (wrapping) and saturation s at full value:
+// hsv_color_value(h, s, 1).
 Color hsv_color(float h, float s);
+// The same taken at a value v below 1: the full channel and the p, q and t
+// channels are scaled by v before they become bytes.
+Color hsv_color_value(float h, float s, float v);
 void update_particles(float dt);
 void place_bubbles();
 void update_bubbles(float dt);
