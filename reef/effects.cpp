@@ -41,7 +41,7 @@ void spawn_burst(float x, float y, int count, float speed, float size, Color col
   }
 }
 
-void emit_burst(int burst, float x, float y, float hue) {
+void fire_burst(int burst, float x, float y, float hue) {
   const BurstRow& b = BURSTS[burst];
   Color c = b.saturation > 0.0f ? hsv_color(hue, b.saturation) : b.color;
   spawn_burst(x, y, b.count, b.speed, b.size, c, b.life);

@@ -106,9 +106,9 @@ void update_player(float dt) {
     p.vx += DASH_IMPULSE * ddx;
     p.vy += DASH_IMPULSE * ddy;
     play_cue(CUE_DASH);
-    emit_burst(BURST_DASH, p.x - p.size * ddx, p.y - p.size * ddy);
+    fire_burst(BURST_DASH, p.x - p.size * ddx, p.y - p.size * ddy);
   }
 
   // 9. Dash trail.
-  if (p.dash_time > 0.0f && rand01() < 0.8f) emit_burst(BURST_DASH_TRAIL, p.x, p.y);
+  if (p.dash_time > 0.0f && rand01() < 0.8f) fire_burst(BURST_DASH_TRAIL, p.x, p.y);
 }

@@ -148,7 +148,7 @@ void eat_motes() {
     if (std::sqrt(dx * dx + dy * dy) < player.size + 6.0f) {
       score += 5;
       player.size = std::sqrt(player.size * player.size + 5.0f);
-      emit_burst(BURST_MOTE_EATEN, mo.x, mo.y, mo.hue);
+      fire_burst(BURST_MOTE_EATEN, mo.x, mo.y, mo.hue);
       play_cue(CUE_MOTE);
       spawn_mote(m, false);
     }
@@ -174,7 +174,7 @@ bool meet_fish() {
       f.active = 0;
       player.size = std::sqrt(ps * ps + 0.32f * fs * fs);
       score_fish(fs);
-      emit_burst(BURST_FISH_EATEN, f.x, f.y, f.hue);
+      fire_burst(BURST_FISH_EATEN, f.x, f.y, f.hue);
       play_cue(CUE_EAT, eat_cue_pitch(fs));
     } else if (fs > 1.1f * ps && d < 0.85f * fs + 0.4f * ps) {
       // While protected the player passes through a big fish untouched.

@@ -241,7 +241,7 @@ struct BurstRow {
 };
 extern const BurstRow BURSTS[BURST_COUNT];
 // Fires the named burst at (x, y); hue is used only by rows coloured by hue.
-void emit_burst(int burst, float x, float y, float hue = 0.0f);
+void fire_burst(int burst, float x, float y, float hue = 0.0f);
 
 // ---------------------------------------------------------------------------
 // Music and sound cues.
