@@ -34,10 +34,6 @@ void update_shake_offsets() {
   }
 }
 
-Color prompt_pulse_color() {
-  return prompt_pulse(WARM_WHITE_RGB);
-}
-
 void draw_title_screen() {
   const float t = shell_clock;
 
@@ -69,7 +65,7 @@ void draw_title_screen() {
   draw_player();
   player = saved;
 
-  draw_text_shadowed(640.0f, 540.0f, 1.1f, prompt_pulse_color(), "TAP OR PRESS ENTER TO SWIM",
+  draw_text_shadowed(640.0f, 540.0f, 1.1f, prompt_color(), "TAP OR PRESS ENTER TO SWIM",
                      ALIGN_CENTER);
   draw_text_shadowed(640.0f, 600.0f, 0.7f, TEXT_HINT,
                      "STICK OR ARROWS: SWIM    DASH: SPACE    HOLD A FINGER TO STEER",
@@ -138,8 +134,8 @@ void draw_state_panel() {
                   (int)(growth_fraction(player.size) * 100.0f));
     draw_text_shadowed(640.0f, 378.0f, 0.7f, TEXT_SOFT, text, ALIGN_CENTER);
     if (state_time > END_RESTART_DELAY) {
-      draw_text_shadowed(640.0f, 440.0f, 0.9f, prompt_pulse_color(),
-                         "TAP OR PRESS ENTER TO TRY AGAIN", ALIGN_CENTER);
+      draw_text_shadowed(640.0f, 440.0f, 0.9f, prompt_color(), "TAP OR PRESS ENTER TO TRY AGAIN",
+                         ALIGN_CENTER);
     }
   } else if (game_state == STATE_WON) {
     if (!(state_time > 0.8f)) return;
@@ -153,8 +149,8 @@ void draw_state_panel() {
     std::snprintf(text, sizeof text, "%d FISH IN %d:%02d", (int)fish_eaten, s / 60, s % 60);
     draw_text_shadowed(640.0f, 368.0f, 0.8f, TEXT_SOFT, text, ALIGN_CENTER);
     if (state_time > END_RESTART_DELAY) {
-      draw_text_shadowed(640.0f, 440.0f, 0.9f, prompt_pulse_color(),
-                         "TAP OR PRESS ENTER TO SWIM AGAIN", ALIGN_CENTER);
+      draw_text_shadowed(640.0f, 440.0f, 0.9f, prompt_color(), "TAP OR PRESS ENTER TO SWIM AGAIN",
+                         ALIGN_CENTER);
     }
   }
 }

@@ -50,7 +50,3 @@ FishLook fish_look(const Fish& f, bool threat_colours);
 // clamp((size - 14) / 48, 0, 1): how far the player's fish has grown; the
 // GLOW meter, the aura and the swallowed panel's percentage.
 float growth_fraction(float size);
-
-// The breathing colour of the prompts: a warm white whose alpha follows
-// 0.6 + 0.4 sin(4 t).
-Color prompt_pulse_color();

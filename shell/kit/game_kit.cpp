@@ -71,3 +71,7 @@ Color alpha_bits(float a) {
 Color prompt_pulse(uint32_t rgb) {
   return alpha_bits(0.6f + 0.4f * std::sin(4.0f * shell_clock)) | rgb;
 }
+
+Color prompt_color() {
+  return prompt_pulse(PROMPT_RGB);
+}

@@ -73,3 +73,6 @@ Color alpha_bits(float a);
 // The prompts' breathing colour: rgb under an alpha of 0.6 + 0.4 sin(4 T),
 // T being `shell_clock`.
 Color prompt_pulse(uint32_t rgb);
+// Both games' prompts ("TAP OR PRESS ENTER ..."): a warm white, breathing.
+const uint32_t PROMPT_RGB = 0xFFF2B0u;
+Color prompt_color();
