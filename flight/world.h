@@ -19,9 +19,6 @@
 #include "shell/render3d.h"
 #include "shell/shell.h"
 
-const float FLIGHT_PI = 3.14159265358979f;
-const float FLIGHT_TWO_PI = 6.28318530717959f;
-
 struct Vec3 {
   float x, y, z;
 };

@@ -7,8 +7,6 @@
 Particle particles[PARTICLE_CAPACITY];
 Bubble bubbles[BUBBLE_COUNT];
 
-static const float TWO_PI_F = 6.28318531f;
-
 // count, speed, size, colour, saturation (hue-coloured rows), life
 const BurstRow BURSTS[BURST_COUNT] = {
     {4, 60.0f, 6.0f, 0, 0.5f, 0.4f},                // BURST_MOTE_EATEN: at the mote

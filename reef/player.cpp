@@ -8,9 +8,6 @@
 
 Player player;
 
-static const float PI_F = 3.14159265f;
-static const float TWO_PI_F = 6.28318531f;
-
 float player_speed_limit(float size) {
   return 300.0f - 1.3f * size;
 }
@@ -73,9 +70,7 @@ void update_player(float dt) {
   // 5. Turning towards the motion, only when faster than 20 units/s.
   float speed2 = p.vx * p.vx + p.vy * p.vy;
   if (speed2 > PLAYER_TURN_MIN_SPEED * PLAYER_TURN_MIN_SPEED) {
-    float delta = std::atan2(p.vy, p.vx) - p.heading;
-    while (delta > PI_F) delta -= TWO_PI_F;
-    while (delta <= -PI_F) delta += TWO_PI_F;
+    const float delta = wrap_angle(std::atan2(p.vy, p.vx) - p.heading);
     p.heading += delta * std::min(1.0f, PLAYER_TURN_RATE * dt);
   }
 

@@ -10,8 +10,6 @@
 float shake_offset_x = 0.0f;
 float shake_offset_y = 0.0f;
 
-static const float PI_F = 3.1415927f;
-
 // The reef's text colours.
 static const Color TEXT_BRIGHT = 0xFFE8FBFFu;
 static const Color TEXT_SOFT = 0xFFBFEFFFu;

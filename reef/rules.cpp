@@ -151,7 +151,7 @@ static void update_playing(float dt) {
   sting_player();
   update_level();
 
-  float g = std::min(1.0f, std::max(0.0f, (player.size - START_SIZE) / GLOW_SPAN));
+  float g = clamp01((player.size - START_SIZE) / GLOW_SPAN);
   glow.store(g, std::memory_order_relaxed);
   reef_light += (0.6f * g - reef_light) * std::min(1.0f, 2.0f * dt);
 

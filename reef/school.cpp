@@ -10,9 +10,6 @@
 Fish fish[FISH_CAPACITY];
 Mote motes[MOTE_COUNT];
 
-static const float PI_F = 3.14159265f;
-static const float TWO_PI_F = 6.28318531f;
-
 void spawn_mote(int m, bool anywhere) {
   Mote& mo = motes[m];
   mo.x = 1280.0f * rand01();
@@ -115,9 +112,7 @@ static void update_fish(float dt, bool player_present) {
     f.x += ex * dt;
     f.y += ey * dt;
 
-    float delta = std::atan2(ey, ex) - f.heading;
-    while (delta > PI_F) delta -= TWO_PI_F;
-    while (delta <= -PI_F) delta += TWO_PI_F;
+    const float delta = wrap_angle(std::atan2(ey, ex) - f.heading);
     f.heading += delta * std::min(1.0f, 4.0f * dt);
 
     f.y = std::min(std::max(f.y, 70.0f), 680.0f);

@@ -14,7 +14,12 @@
 #include "shell/present_params.h"
 
 // ---------------------------------------------------------------------------
-// Shared generator and colour helper.
+// Shared generator, angles and colour helper.
+
+// Pi and two pi, the floats nearest to them (radians: a half and a whole
+// turn).
+const float PI_F = 3.14159265f;
+const float TWO_PI_F = 6.28318531f;
 
 // The one xorshift generator of the program. Shared by the main thread and
 // the mixer with relaxed loads and stores: a draw lost or repeated between

@@ -66,6 +66,9 @@ void play_cue_rows(const CueRow* rows, int row_count, int32_t cue, float pitch);
 float note_frequency(int32_t note);
 // A fraction clamped to [0, 1].
 float clamp01(float a);
+// An angle brought into (-pi, pi] by whole turns: the turn from one heading
+// to another the short way round (a half turn exactly counts as +pi).
+float wrap_angle(float a);
 // A fraction clamped to [0, 1] as a colour byte, rounded.
 uint32_t alpha_byte(float a);
 // The same byte in the alpha place of a colour.
