@@ -45,13 +45,6 @@ bool platform_gfx_open() {
   return true;
 }
 
-const char* platform_gfx_unavailable_text() {
-  return "WebGL 2 is not available.";
-}
-const char* platform_no_device_text() {
-  return "Could not create a WebGL 2 device.";
-}
-
 bool platform_device_create(const PresentParams& params, bool hardware_vertex_processing) {
   (void)hardware_vertex_processing;
   if (web_device.context == 0) {
