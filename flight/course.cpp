@@ -121,7 +121,7 @@ static float ground_or_sea(float x, float z) {
 void course_reset() {
   for (int i = 0; i < RING_COUNT; i++) {
     float fi = (float)i;
-    float a = 0.3f + fi * FLIGHT_PI / 10.0f;
+    float a = 0.3f + fi * PI_F / 10.0f;
     float r = 300.0f + 40.0f * std::cos(0.9f * fi) + 90.0f * std::sin(1.7f * fi);
     Ring& ring = rings[i];
     ring.x = r * std::sin(a);

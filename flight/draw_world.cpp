@@ -265,11 +265,9 @@ void build_sea(float t) {
       const float zs[4] = {z0, z0, z0 + SEA_SQUARE, z0 + SEA_SQUARE};
       WorldVertex corner[4];
       for (int k = 0; k < 4; k++) {
-        float w =
+        const float w = clamp01(
             (std::sin(0.02f * xs[k] + 0.8f * t) * std::cos(0.017f * zs[k] + 0.6f * t) + 1.0f) *
-            0.5f;
-        if (w < 0.0f) w = 0.0f;
-        if (w > 1.0f) w = 1.0f;
+            0.5f);
         corner[k] = WorldVertex{xs[k], 0.0f, zs[k], mix_color(SEA_DEEP, SEA_LIGHT, w), 0.0f, 0.0f};
       }
       sea_vertices[n++] = corner[0];

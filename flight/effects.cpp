@@ -5,7 +5,7 @@
 
 Particle particles[PARTICLE_COUNT];
 
-const BurstSpec BURSTS[BURST_NAME_COUNT] = {
+const BurstRow BURSTS[BURST_COUNT] = {
     {"ring", 30, 14.0f, 2.0f, 0xFFFFE6A0u, 1.0f},
     {"crash flash", 60, 18.0f, 3.0f, 0xFFFFFFFFu, 1.6f},
     {"crash earth", 40, 12.0f, 4.0f, 0xFFB89A70u, 1.4f},
@@ -47,7 +47,7 @@ void particle_burst(float x, float y, float z, int count, float spread, float si
 }
 
 void fire_burst(int burst, float x, float y, float z) {
-  const BurstSpec& b = BURSTS[burst];
+  const BurstRow& b = BURSTS[burst];
   particle_burst(x, y, z, b.count, b.spread, b.size, b.color, b.life);
 }
 

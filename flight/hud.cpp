@@ -24,10 +24,6 @@ void split_time(float t, int* minutes, double* seconds) {
   *seconds = (double)(tenths % 600) / 10.0;
 }
 
-Color blink_color() {
-  return prompt_pulse(0xFFF2B0u);
-}
-
 Color clock_color() {
   if (time_left >= CLOCK_WARNING) return WHITE;
   const float k = clamp01((std::sin(10.0f * shell_clock) + 1.0f) * 0.5f);
@@ -46,7 +42,7 @@ void draw_title() {
                      ALIGN_CENTER);
   draw_text_shadowed(640.0f, 318.0f, 0.7f, PALE_TEXT,
                      "EVERY RING ADDS TIME. KEEP CLEAR OF THE SEA AND THE HILLS.", ALIGN_CENTER);
-  draw_text_shadowed(640.0f, 520.0f, 1.1f, blink_color(), "TAP OR PRESS ENTER TO FLY",
+  draw_text_shadowed(640.0f, 520.0f, 1.1f, prompt_color(), "TAP OR PRESS ENTER TO FLY",
                      ALIGN_CENTER);
   draw_rounded_rect(54.0f, 580.0f, 1172.0f, 60.0f, TITLE_PANEL_COLOR);
   draw_text_shadowed(640.0f, 600.0f, 0.6f, WHITE,
@@ -156,7 +152,7 @@ void draw_state_panel() {
                   s);
     draw_text_shadowed(640.0f, 340.0f, 1.0f, WHITE, text, ALIGN_CENTER);
     if (state_time > PROMPT_DELAY) {
-      draw_text_shadowed(640.0f, 420.0f, 0.9f, blink_color(), "TAP OR PRESS ENTER TO FLY AGAIN",
+      draw_text_shadowed(640.0f, 420.0f, 0.9f, prompt_color(), "TAP OR PRESS ENTER TO FLY AGAIN",
                          ALIGN_CENTER);
     }
   } else if (game_state == STATE_WON) {
@@ -172,7 +168,7 @@ void draw_state_panel() {
     std::snprintf(text, sizeof text, "%.1f SECONDS TO SPARE", (double)time_left);
     draw_text_shadowed(640.0f, 378.0f, 0.8f, PALE_TEXT, text, ALIGN_CENTER);
     if (state_time > PROMPT_DELAY) {
-      draw_text_shadowed(640.0f, 440.0f, 0.9f, blink_color(), "TAP OR PRESS ENTER TO FLY AGAIN",
+      draw_text_shadowed(640.0f, 440.0f, 0.9f, prompt_color(), "TAP OR PRESS ENTER TO FLY AGAIN",
                          ALIGN_CENTER);
     }
   }

@@ -89,11 +89,11 @@ void build_ring_mesh() {
   // first exactly (the angle index wraps), so the surface closes without a
   // seam.
   for (int a = 0; a <= RING_SEGMENTS; a++) {
-    float theta = (float)(a % RING_SEGMENTS) * FLIGHT_TWO_PI / (float)RING_SEGMENTS;
+    float theta = (float)(a % RING_SEGMENTS) * TWO_PI_F / (float)RING_SEGMENTS;
     float ct = std::cos(theta);
     float st = std::sin(theta);
     for (int b = 0; b <= RING_SIDES; b++) {
-      float phi = (float)(b % RING_SIDES) * FLIGHT_PI / 4.0f;
+      float phi = (float)(b % RING_SIDES) * PI_F / 4.0f;
       float cp = std::cos(phi);
       float sp = std::sin(phi);
       MeshVertex& v = ring_vertices[a * (RING_SIDES + 1) + b];

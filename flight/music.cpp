@@ -101,7 +101,7 @@ void flight_music(float* mix, int count) {
       }
       m.bass_phase = frac(m.bass_phase + bass_freq / (float)SAMPLE_RATE);
       float swell = 0.6f + 0.4f * e[1];
-      s += sound_sin(FLIGHT_TWO_PI * m.bass_phase) * 0.035f * swell;
+      s += sound_sin(TWO_PI_F * m.bass_phase) * 0.035f * swell;
     }
 
     mix[i] += s;

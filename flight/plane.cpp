@@ -84,9 +84,12 @@ bool plane_step(float dt) {
   float az = std::fabs(plane.pos.z);
   if ((ax > az ? ax : az) > WORLD_EDGE) {
     float desired = std::atan2(-plane.pos.x, -plane.pos.z);
+    // Into [-pi, pi]: a diff of exactly -pi (a plane heading 0 on the
+    // x = 0 line beyond the edge) is left as it is, so the plane turns home
+    // the way it always has; the kit's wrap_angle would make it +pi.
     float diff = desired - plane.heading;
-    while (diff > FLIGHT_PI) diff -= FLIGHT_TWO_PI;
-    while (diff < -FLIGHT_PI) diff += FLIGHT_TWO_PI;
+    while (diff > PI_F) diff -= TWO_PI_F;
+    while (diff < -PI_F) diff += TWO_PI_F;
     plane.heading += diff * min1(HOME_TURN_RATE * dt);
   }
 

@@ -161,8 +161,6 @@ void draw_world();
 // seconds never show 60.0: 59.96 s is 1 minute and 0.0 seconds.
 void split_time(float t, int* minutes, double* seconds);
 
-// The blinking prompt: alpha 0.6 + 0.4 sin(4 T) over 0xFFF2B0.
-Color blink_color();
 // White, pulsing toward 0xFFFF6A50 while less than 8 s are left.
 Color clock_color();
 

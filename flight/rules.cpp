@@ -4,6 +4,7 @@
 #include "flight/presentation.h"
 #include "flight/world.h"
 #include "shell/audio.h"
+#include "shell/keys.h"
 
 int32_t game_state = STATE_TITLE;
 float state_time;

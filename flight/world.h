@@ -19,9 +19,6 @@
 #include "shell/render3d.h"
 #include "shell/shell.h"
 
-const float FLIGHT_PI = 3.14159265358979f;
-const float FLIGHT_TWO_PI = 6.28318530717959f;
-
 struct Vec3 {
   float x, y, z;
 };
@@ -181,9 +178,9 @@ enum BurstName {
   BURST_CRASH_EARTH = 2,  // crash over land
   BURST_CRASH_SPRAY = 3,  // crash over water
   BURST_SPARK = 4,        // a boost spark
-  BURST_NAME_COUNT = 5,
+  BURST_COUNT = 5,
 };
-struct BurstSpec {
+struct BurstRow {
   const char* name;
   int count;
   float spread;
@@ -191,7 +188,7 @@ struct BurstSpec {
   Color color;
   float life;
 };
-extern const BurstSpec BURSTS[BURST_NAME_COUNT];
+extern const BurstRow BURSTS[BURST_COUNT];
 
 // Spawns up to count particles into the lowest free slots.
 void particle_burst(float x, float y, float z, int count, float spread, float size, Color color,
@@ -236,7 +233,7 @@ enum CueName {
   CUE_FANFARE = 3,
   CUE_CRASH = 4,
   CUE_TIMEOUT = 5,
-  CUE_NAME_COUNT = 6,
+  CUE_COUNT = 6,
 };
 // The cues' rows (see CueRow): the ring chime in multiples of the ring's
 // pitch, the finish fanfare on FANFARE.

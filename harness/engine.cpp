@@ -13,6 +13,7 @@
 #include "harness/model.h"
 #include "harness/pad_chaos.h"
 #include "shell/audio.h"
+#include "shell/keys.h"
 #include "shell/platform.h"
 #include "shell/platform/headless/headless.h"
 #include "shell/render3d.h"

@@ -9,6 +9,7 @@
 #include "harness/harness.h"
 #include "harness/model.h"
 #include "shell/audio.h"
+#include "shell/keys.h"
 #include "shell/platform/headless/headless.h"
 #include "shell/renderer.h"
 #include "shell/shell.h"

@@ -10,6 +10,7 @@
 #include "harness/harness.h"
 #include "harness/model.h"
 #include "shell/audio.h"
+#include "shell/keys.h"
 #include "shell/kit/game_kit.h"
 
 // The states of the machine besides the end screens.

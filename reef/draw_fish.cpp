@@ -8,8 +8,6 @@
 
 #include "reef/presentation.h"
 
-static const float PI_F = 3.14159265f;
-
 // A CELL_DISC quad of half-extent e shows a disc of radius e x 60.5/64.
 static const float DISC_DIAMETER = 2.1157024f;  // 2 x 64/60.5
 
@@ -138,5 +136,5 @@ void draw_fish(float x, float y, Color body, float heading, float size, Color gl
   set_blend(BLEND_ADDITIVE);
   draw_sprite(bx, by, (1.0f + 0.6f * q) * s, (alpha_byte(0.2f + 0.55f * q) << 24) | BULB_GLOW_RGB);
   set_blend(BLEND_ALPHA);
-  draw_disc(bx, by, 0.16f * s, mix_color(BULB_DIM, WHITE, std::min(1.0f, std::max(0.0f, q))));
+  draw_disc(bx, by, 0.16f * s, mix_color(BULB_DIM, WHITE, clamp01(q)));
 }

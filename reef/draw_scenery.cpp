@@ -43,7 +43,7 @@ static void draw_ridge(float base, float p, Color color) {
 void draw_scenery() {
   const float t = shell_clock;
   const float light = reef_light;
-  const float lc = std::min(1.0f, std::max(0.0f, light));
+  const float lc = clamp01(light);
 
   // Water: a vertical gradient over a rectangle 20 units larger than the
   // canvas on every side.
@@ -97,7 +97,7 @@ void draw_scenery() {
   set_blend(BLEND_ADDITIVE);
   for (int j = 0; j < REEF_LIGHT_COUNT; ++j) {
     const float fj = (float)j;
-    const float lit = std::min(1.0f, std::max(0.0f, 2.2f * light - 0.15f * (float)(j % 6)));
+    const float lit = clamp01(2.2f * light - 0.15f * (float)(j % 6));
     const float a = (0.6f + 0.4f * std::sin(2.0f * t + fj)) * (0.5f * lit + 0.08f);
     const Color rgb = hsv_color(0.45f + 0.08f * (float)(j % 5), 0.6f) & 0x00FFFFFFu;
     draw_sprite(72.0f * fj + 30.0f, 690.0f - 20.0f * std::sin(1.3f * fj), 18.0f + 10.0f * lit,

@@ -26,58 +26,6 @@ float growth_fraction(float size) {
   return clamp01((size - START_SIZE) / GLOW_SPAN);
 }
 
-static uint32_t channel_byte(float c) {
-  return (uint32_t)(int)(c * 255.0f + 0.5f);
-}
-
-Color hsv_color_value(float h, float s, float v) {
-  const float f = h - std::floor(h);
-  int i = (int)(6.0f * f);
-  float g = 6.0f * f - (float)i;
-  // A hue a hair below a whole number gives f = 1 in float: hue 0 again.
-  if (i > 5) {
-    i = 0;
-    g = 0.0f;
-  }
-  const float p = clamp01(1.0f - s) * v;
-  const float q = clamp01(1.0f - s * g) * v;
-  const float t = clamp01(1.0f - s * (1.0f - g)) * v;
-  float r, gr, b;
-  switch (i) {
-    case 0:
-      r = v;
-      gr = t;
-      b = p;
-      break;
-    case 1:
-      r = q;
-      gr = v;
-      b = p;
-      break;
-    case 2:
-      r = p;
-      gr = v;
-      b = t;
-      break;
-    case 3:
-      r = p;
-      gr = q;
-      b = v;
-      break;
-    case 4:
-      r = t;
-      gr = p;
-      b = v;
-      break;
-    default:
-      r = v;
-      gr = p;
-      b = q;
-      break;
-  }
-  return 0xFF000000u | channel_byte(r) << 16 | channel_byte(gr) << 8 | channel_byte(b);
-}
-
 static Color with_alpha(Color c, uint32_t a) {
   return (c & 0x00FFFFFFu) | (a << 24);
 }

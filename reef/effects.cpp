@@ -7,8 +7,6 @@
 Particle particles[PARTICLE_CAPACITY];
 Bubble bubbles[BUBBLE_COUNT];
 
-static const float TWO_PI_F = 6.28318531f;
-
 // count, speed, size, colour, saturation (hue-coloured rows), life
 const BurstRow BURSTS[BURST_COUNT] = {
     {4, 60.0f, 6.0f, 0, 0.5f, 0.4f},                // BURST_MOTE_EATEN: at the mote
@@ -41,62 +39,66 @@ void spawn_burst(float x, float y, int count, float speed, float size, Color col
   }
 }
 
-void emit_burst(int burst, float x, float y, float hue) {
+void fire_burst(int burst, float x, float y, float hue) {
   const BurstRow& b = BURSTS[burst];
   Color c = b.saturation > 0.0f ? hsv_color(hue, b.saturation) : b.color;
   spawn_burst(x, y, b.count, b.speed, b.size, c, b.life);
 }
 
-Color hsv_color(float h, float s) {
-  float f = h - std::floor(h);
+static uint32_t channel_byte(float c) {
+  return (uint32_t)(int)(c * 255.0f + 0.5f);
+}
+
+Color hsv_color_value(float h, float s, float v) {
+  const float f = h - std::floor(h);
   int i = (int)(6.0f * f);
   float g = 6.0f * f - (float)i;
-  // A hue a hair below a whole number wraps to f = 1.0 in float; that is
-  // hue 0 again, not a seventh sector.
+  // A hue a hair below a whole number gives f = 1 in float: hue 0 again.
   if (i > 5) {
     i = 0;
     g = 0.0f;
   }
-  float p = clamp01(1.0f - s);
-  float q = clamp01(1.0f - s * g);
-  float t = clamp01(1.0f - s * (1.0f - g));
+  const float p = clamp01(1.0f - s) * v;
+  const float q = clamp01(1.0f - s * g) * v;
+  const float t = clamp01(1.0f - s * (1.0f - g)) * v;
   float r, gr, b;
   switch (i) {
     case 0:
-      r = 1.0f;
+      r = v;
       gr = t;
       b = p;
       break;
     case 1:
       r = q;
-      gr = 1.0f;
+      gr = v;
       b = p;
       break;
     case 2:
       r = p;
-      gr = 1.0f;
+      gr = v;
       b = t;
       break;
     case 3:
       r = p;
       gr = q;
-      b = 1.0f;
+      b = v;
       break;
     case 4:
       r = t;
       gr = p;
-      b = 1.0f;
+      b = v;
       break;
     default:
-      r = 1.0f;
+      r = v;
       gr = p;
       b = q;
       break;
   }
-  uint32_t R = (uint32_t)(r * 255.0f + 0.5f);
-  uint32_t G = (uint32_t)(gr * 255.0f + 0.5f);
-  uint32_t B = (uint32_t)(b * 255.0f + 0.5f);
-  return 0xFF000000u | R << 16 | G << 8 | B;
+  return 0xFF000000u | channel_byte(r) << 16 | channel_byte(gr) << 8 | channel_byte(b);
+}
+
+Color hsv_color(float h, float s) {
+  return hsv_color_value(h, s, 1.0f);
 }
 
 void update_particles(float dt) {

@@ -57,7 +57,7 @@ bool sting_player() {
       player.vy = 0.0f;
     }
     play_cue(CUE_STING);
-    emit_burst(BURST_STING, player.x, player.y);
+    fire_burst(BURST_STING, player.x, player.y);
     shake = 8.0f;
     return true;
   }

@@ -32,7 +32,6 @@ float pad_phase[3][2];
 float echo_line[ECHO_LENGTH];
 int32_t echo_pos = 0;
 
-static const float TWO_PI_F = 6.28318531f;
 static const double TWO_PI_D = 6.283185307179586;
 static const double SAMPLE_DT = 1.0 / 22050.0;
 static const double LEAD_LENGTH = 1.6;

@@ -8,9 +8,6 @@
 
 Player player;
 
-static const float PI_F = 3.14159265f;
-static const float TWO_PI_F = 6.28318531f;
-
 float player_speed_limit(float size) {
   return 300.0f - 1.3f * size;
 }
@@ -73,9 +70,7 @@ void update_player(float dt) {
   // 5. Turning towards the motion, only when faster than 20 units/s.
   float speed2 = p.vx * p.vx + p.vy * p.vy;
   if (speed2 > PLAYER_TURN_MIN_SPEED * PLAYER_TURN_MIN_SPEED) {
-    float delta = std::atan2(p.vy, p.vx) - p.heading;
-    while (delta > PI_F) delta -= TWO_PI_F;
-    while (delta <= -PI_F) delta += TWO_PI_F;
+    const float delta = wrap_angle(std::atan2(p.vy, p.vx) - p.heading);
     p.heading += delta * std::min(1.0f, PLAYER_TURN_RATE * dt);
   }
 
@@ -106,9 +101,9 @@ void update_player(float dt) {
     p.vx += DASH_IMPULSE * ddx;
     p.vy += DASH_IMPULSE * ddy;
     play_cue(CUE_DASH);
-    emit_burst(BURST_DASH, p.x - p.size * ddx, p.y - p.size * ddy);
+    fire_burst(BURST_DASH, p.x - p.size * ddx, p.y - p.size * ddy);
   }
 
   // 9. Dash trail.
-  if (p.dash_time > 0.0f && rand01() < 0.8f) emit_burst(BURST_DASH_TRAIL, p.x, p.y);
+  if (p.dash_time > 0.0f && rand01() < 0.8f) fire_burst(BURST_DASH_TRAIL, p.x, p.y);
 }

@@ -10,8 +10,6 @@
 float shake_offset_x = 0.0f;
 float shake_offset_y = 0.0f;
 
-static const float PI_F = 3.1415927f;
-
 // The reef's text colours.
 static const Color TEXT_BRIGHT = 0xFFE8FBFFu;
 static const Color TEXT_SOFT = 0xFFBFEFFFu;
@@ -32,10 +30,6 @@ void update_shake_offsets() {
     shake_offset_y = (float)(r1 >> 8) * shake * scale - shake;
     shake_offset_x = (float)(r2 >> 8) * shake * scale - shake;
   }
-}
-
-Color prompt_pulse_color() {
-  return prompt_pulse(WARM_WHITE_RGB);
 }
 
 void draw_title_screen() {
@@ -69,7 +63,7 @@ void draw_title_screen() {
   draw_player();
   player = saved;
 
-  draw_text_shadowed(640.0f, 540.0f, 1.1f, prompt_pulse_color(), "TAP OR PRESS ENTER TO SWIM",
+  draw_text_shadowed(640.0f, 540.0f, 1.1f, prompt_color(), "TAP OR PRESS ENTER TO SWIM",
                      ALIGN_CENTER);
   draw_text_shadowed(640.0f, 600.0f, 0.7f, TEXT_HINT,
                      "STICK OR ARROWS: SWIM    DASH: SPACE    HOLD A FINGER TO STEER",
@@ -138,8 +132,8 @@ void draw_state_panel() {
                   (int)(growth_fraction(player.size) * 100.0f));
     draw_text_shadowed(640.0f, 378.0f, 0.7f, TEXT_SOFT, text, ALIGN_CENTER);
     if (state_time > END_RESTART_DELAY) {
-      draw_text_shadowed(640.0f, 440.0f, 0.9f, prompt_pulse_color(),
-                         "TAP OR PRESS ENTER TO TRY AGAIN", ALIGN_CENTER);
+      draw_text_shadowed(640.0f, 440.0f, 0.9f, prompt_color(), "TAP OR PRESS ENTER TO TRY AGAIN",
+                         ALIGN_CENTER);
     }
   } else if (game_state == STATE_WON) {
     if (!(state_time > 0.8f)) return;
@@ -153,8 +147,8 @@ void draw_state_panel() {
     std::snprintf(text, sizeof text, "%d FISH IN %d:%02d", (int)fish_eaten, s / 60, s % 60);
     draw_text_shadowed(640.0f, 368.0f, 0.8f, TEXT_SOFT, text, ALIGN_CENTER);
     if (state_time > END_RESTART_DELAY) {
-      draw_text_shadowed(640.0f, 440.0f, 0.9f, prompt_pulse_color(),
-                         "TAP OR PRESS ENTER TO SWIM AGAIN", ALIGN_CENTER);
+      draw_text_shadowed(640.0f, 440.0f, 0.9f, prompt_color(), "TAP OR PRESS ENTER TO SWIM AGAIN",
+                         ALIGN_CENTER);
     }
   }
 }

@@ -47,14 +47,6 @@ struct FishLook {
 };
 FishLook fish_look(const Fish& f, bool threat_colours);
 
-// hsv_color taken at a value v below 1: the full channel and the p, q and t
-// channels are scaled by v before they become bytes. v = 1 gives hsv_color.
-Color hsv_color_value(float h, float s, float v);
-
 // clamp((size - 14) / 48, 0, 1): how far the player's fish has grown; the
 // GLOW meter, the aura and the swallowed panel's percentage.
 float growth_fraction(float size);
-
-// The breathing colour of the prompts: a warm white whose alpha follows
-// 0.6 + 0.4 sin(4 t).
-Color prompt_pulse_color();

@@ -7,6 +7,7 @@
 
 #include "reef/world.h"
 #include "shell/audio.h"
+#include "shell/keys.h"
 
 int32_t game_state = STATE_TITLE;
 float state_time = 0.0f;
@@ -105,7 +106,7 @@ void swallow_player() {
   game_state = STATE_SWALLOWED;
   state_time = 0.0f;
   music_mood.store(MOOD_SWALLOWED, std::memory_order_relaxed);
-  emit_burst(BURST_SWALLOWED, player.x, player.y);
+  fire_burst(BURST_SWALLOWED, player.x, player.y);
   play_cue(CUE_SWALLOWED);
   shake = 14.0f;
   keep_best_score();
@@ -116,7 +117,7 @@ void update_level() {
   if (l > level && l <= LEVEL_CAP) {
     level = l;
     play_cue(CUE_LEVEL_UP);
-    emit_burst(BURST_LEVEL_UP, player.x, player.y);
+    fire_burst(BURST_LEVEL_UP, player.x, player.y);
   }
 }
 
@@ -125,7 +126,7 @@ void win_round() {
   game_state = STATE_WON;
   music_mood.store(MOOD_WON, std::memory_order_relaxed);
   play_cue(CUE_WIN_FANFARE);
-  emit_burst(BURST_WIN, player.x, player.y);
+  fire_burst(BURST_WIN, player.x, player.y);
   score += (int32_t)std::max(0.0f, 3000.0f - 15.0f * play_time);
   keep_best_score();
 }
@@ -150,7 +151,7 @@ static void update_playing(float dt) {
   sting_player();
   update_level();
 
-  float g = std::min(1.0f, std::max(0.0f, (player.size - START_SIZE) / GLOW_SPAN));
+  float g = clamp01((player.size - START_SIZE) / GLOW_SPAN);
   glow.store(g, std::memory_order_relaxed);
   reef_light += (0.6f * g - reef_light) * std::min(1.0f, 2.0f * dt);
 
@@ -182,7 +183,7 @@ static void update_end_screen(float dt) {
       float x = 1280.0f * rand01();
       float y = 80.0f + 640.0f * rand01();
       float hue = 0.1f + 0.5f * rand01();
-      emit_burst(BURST_WON_SPARKLE, x, y, hue);
+      fire_burst(BURST_WON_SPARKLE, x, y, hue);
     }
   }
   if (end_restart_due(state_time)) start_round();

@@ -10,9 +10,6 @@
 Fish fish[FISH_CAPACITY];
 Mote motes[MOTE_COUNT];
 
-static const float PI_F = 3.14159265f;
-static const float TWO_PI_F = 6.28318531f;
-
 void spawn_mote(int m, bool anywhere) {
   Mote& mo = motes[m];
   mo.x = 1280.0f * rand01();
@@ -115,9 +112,7 @@ static void update_fish(float dt, bool player_present) {
     f.x += ex * dt;
     f.y += ey * dt;
 
-    float delta = std::atan2(ey, ex) - f.heading;
-    while (delta > PI_F) delta -= TWO_PI_F;
-    while (delta <= -PI_F) delta += TWO_PI_F;
+    const float delta = wrap_angle(std::atan2(ey, ex) - f.heading);
     f.heading += delta * std::min(1.0f, 4.0f * dt);
 
     f.y = std::min(std::max(f.y, 70.0f), 680.0f);
@@ -148,7 +143,7 @@ void eat_motes() {
     if (std::sqrt(dx * dx + dy * dy) < player.size + 6.0f) {
       score += 5;
       player.size = std::sqrt(player.size * player.size + 5.0f);
-      emit_burst(BURST_MOTE_EATEN, mo.x, mo.y, mo.hue);
+      fire_burst(BURST_MOTE_EATEN, mo.x, mo.y, mo.hue);
       play_cue(CUE_MOTE);
       spawn_mote(m, false);
     }
@@ -174,7 +169,7 @@ bool meet_fish() {
       f.active = 0;
       player.size = std::sqrt(ps * ps + 0.32f * fs * fs);
       score_fish(fs);
-      emit_burst(BURST_FISH_EATEN, f.x, f.y, f.hue);
+      fire_burst(BURST_FISH_EATEN, f.x, f.y, f.hue);
       play_cue(CUE_EAT, eat_cue_pitch(fs));
     } else if (fs > 1.1f * ps && d < 0.85f * fs + 0.4f * ps) {
       // While protected the player passes through a big fish untouched.

@@ -238,8 +238,12 @@ extern Bubble bubbles[BUBBLE_COUNT];
 
 // Emits up to count particles at (x, y) into the lowest free slots.
 void spawn_burst(float x, float y, int count, float speed, float size, Color color, float life);
-// An opaque colour of hue h (wrapping) and saturation s at full value.
+// An opaque colour of hue h (wrapping) and saturation s at full value:
+// hsv_color_value(h, s, 1).
 Color hsv_color(float h, float s);
+// The same taken at a value v below 1: the full channel and the p, q and t
+// channels are scaled by v before they become bytes.
+Color hsv_color_value(float h, float s, float v);
 void update_particles(float dt);
 void place_bubbles();
 void update_bubbles(float dt);
@@ -267,7 +271,7 @@ struct BurstRow {
 };
 extern const BurstRow BURSTS[BURST_COUNT];
 // Fires the named burst at (x, y); hue is used only by rows coloured by hue.
-void emit_burst(int burst, float x, float y, float hue = 0.0f);
+void fire_burst(int burst, float x, float y, float hue = 0.0f);
 
 // ---------------------------------------------------------------------------
 // Music and sound cues.
@@ -289,7 +293,6 @@ extern float pad_phase[3][2];
 extern float echo_line[ECHO_LENGTH];
 extern int32_t echo_pos;
 
-// 440 x 2^((n - 69) / 12) Hz.
 // The pad's chord row at music time t and mood.
 int music_chord(double t, int32_t mood);
 // One sample through the echo: returns dry + 0.45 x the delayed sample.

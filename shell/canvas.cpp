@@ -10,9 +10,6 @@ float canvas_scale = 1.0f;
 float canvas_offset_x = 0.0f;
 float canvas_offset_y = 0.0f;
 
-const char* const MSG_NO_DIRECT3D = "Direct3D 9 is not available.";
-const char* const MSG_NO_DEVICE = "Could not create a Direct3D 9 device.";
-
 static const float INV_CANVAS_WIDTH = 1.0f / 1280.0f;
 static const float INV_CANVAS_HEIGHT = 1.0f / 720.0f;
 
@@ -26,7 +23,7 @@ void canvas_fit(int w, int h) {
 
 bool shell_create_device(const char* caption) {
   if (!platform_gfx_open()) {
-    platform_message_box(MSG_NO_DIRECT3D, caption);
+    platform_message_box(platform_gfx_unavailable_text(), caption);
     return false;
   }
   int w = 0, h = 0;
@@ -38,7 +35,7 @@ bool shell_create_device(const char* caption) {
   if (platform_device_create(present_params, false)) return true;
   present_params.depth_format = DEPTH_D16;
   if (platform_device_create(present_params, false)) return true;
-  platform_message_box(MSG_NO_DEVICE, caption);
+  platform_message_box(platform_no_device_text(), caption);
   return false;
 }
 

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "shell/keys.h"
 #include "shell/shell.h"
 
 Controls controls;

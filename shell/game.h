@@ -1,7 +1,7 @@
 // A game as the shell sees it: one value naming its window caption and its
 // three hooks. Each game defines one (reef_game, flight_game, ...) beside
 // its own game_init, game_update and game_render, and its program hands it
-// to the platform's entry (HALVOK_GAME_MAIN below), which hands it to
+// to the platform's entry (platform_entry below), which hands it to
 // shell_run. A game that plays music sets music_callback (audio.h) in its
 // init, which the shell runs before the audio thread starts.
 #pragma once
@@ -19,28 +19,9 @@ struct GameDescriptor {
 extern const GameDescriptor* shell_game;
 
 // The platform's program entry, one per platform (shell/platform/sdl/
-// sdl_main.cpp, shell/platform/win32/win32_entry.cpp): --help and --version
-// answered, otherwise shell_run(game); returns the exit code.
+// sdl_main.cpp, shell/platform/win32/win32_entry.cpp, shell/platform/web/
+// web_main.cpp): --help and --version answered where the platform has a
+// command line, otherwise shell_run(game) (the browser: shell_start and a
+// pass of the loop per frame); returns the exit code. Each program's own
+// main (shell/game_main.cpp) calls it with the program's game.
 int platform_entry(const GameDescriptor* game, int argc, char** argv);
-
-// A program's whole main file: HALVOK_GAME_MAIN(reef_game). On Windows the
-// runtime starts a windowed program at WinMain; elsewhere at main.
-#ifdef _WIN32
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
-
-#include <cstdlib>
-#define HALVOK_GAME_MAIN(descriptor)                     \
-  extern const GameDescriptor descriptor;                \
-  int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) { \
-    return platform_entry(&descriptor, __argc, __argv);  \
-  }
-#else
-#define HALVOK_GAME_MAIN(descriptor)                \
-  extern const GameDescriptor descriptor;           \
-  int main(int argc, char** argv) {                 \
-    return platform_entry(&descriptor, argc, argv); \
-  }
-#endif

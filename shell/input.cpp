@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "shell/controls.h"
+#include "shell/keys.h"
 #include "shell/platform.h"
 #include "shell/shell.h"
 

@@ -8,6 +8,8 @@
 // platform, chosen by the build (HALVOK_PLATFORM):
 //   shell/platform/win32     Win32 window, Direct3D 9, waveOut
 //   shell/platform/sdl       SDL2 window and audio, drawn by shell/platform/gl
+//   shell/platform/web       the browser: a canvas, WebGL 2 through
+//                            shell/platform/gl, Web Audio
 //   shell/platform/headless  scripted clock and events, recording renderer,
 //                            audio that the caller completes
 // shell/platform/BACKEND.md lists what a new one owes. Every rule (the

@@ -32,7 +32,6 @@ static_assert(offsetof(Vertex, color) == 16, "Vertex layout");
 static_assert(offsetof(Vertex, u) == 20, "Vertex layout");
 static_assert(offsetof(Vertex, v) == 24, "Vertex layout");
 
-const uint32_t VERTEX_FVF = 0x144;
 const int BATCH_CAPACITY = 24576;
 extern Vertex vertex_batch[BATCH_CAPACITY];
 extern int batch_count;

@@ -61,7 +61,6 @@ void play_tone(int waveform, float freq_start, float freq_end, float duration, f
   audio_lock_leave();
 }
 
-static const float TWO_PI = 6.2831855f;
 static const float NOISE_CUTOFF_PER_HZ = 0.0002849517f;  // 2 pi / 22050
 
 // One voice's fields as the sample loop carries them, in registers.
@@ -380,12 +379,12 @@ static void mix_wave(SlotRun& run, const VoiceSlot& s, uint32_t& x) {
       std::memcpy(&env, s.envelope + i, sizeof env);
       std::memcpy(&mix, mix_buffer + i, sizeof mix);
       // The phases are in [0, 1] (or NaN), the turns within the fast range.
-      mix += sound_sin_to_float_4_near(TWO_PI * ph) * env;
+      mix += sound_sin_to_float_4_near(TWO_PI_F * ph) * env;
       std::memcpy(mix_buffer + i, &mix, sizeof mix);
     }
 #endif
     for (; i < end; ++i)
-      mix_buffer[i] += sound_sin_to_float((double)(TWO_PI * s.wave[i])) * s.envelope[i];
+      mix_buffer[i] += sound_sin_to_float((double)(TWO_PI_F * s.wave[i])) * s.envelope[i];
   } else {
     // The phase, the generator and the filter in sample order.
     float phase = r.phase;

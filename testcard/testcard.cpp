@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "shell/audio.h"
+#include "shell/keys.h"
 #include "shell/renderer.h"
 
 TestCardState testcard;

@@ -352,8 +352,6 @@ TEST_F(ShellTest, NoGraphicsApiShowsItsMessage) {
   EXPECT_EQ(headless.create_attempts, 0);
   ASSERT_EQ(headless.message_boxes.size(), 1u);
   EXPECT_STREQ(headless.message_boxes[0], "Direct3D 9 is not available.");
-  EXPECT_STREQ(MSG_NO_DIRECT3D, "Direct3D 9 is not available.");
-  EXPECT_STREQ(MSG_NO_DEVICE, "Could not create a Direct3D 9 device.");
 }
 
 TEST_F(ShellTest, ReleaseGoesTextureMeshesDeviceApiAndSkipsAMissingTexture) {

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "shell/keys.h"
 #include "shell/kit/game_kit.h"
 #include "tests/test_game.h"
 

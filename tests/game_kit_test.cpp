@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "shell/audio.h"
+#include "shell/keys.h"
 #include "tests/test_game.h"
 
 namespace {
@@ -134,6 +135,33 @@ TEST_F(ShellTest, AlphaBytesAreClampedAndRounded) {
   for (const auto& c : cases) {
     EXPECT_EQ(alpha_byte(c.a), c.byte) << c.a;
     EXPECT_EQ(alpha_bits(c.a), c.byte << 24) << c.a;
+  }
+}
+
+// Whole turns come off until the angle lies in (-pi, pi]: a half turn
+// either way is +pi, so that a turn by exactly half a circle always goes
+// the same way round.
+TEST_F(ShellTest, AnglesWrapIntoTheHalfOpenTurnAroundZero) {
+  const struct {
+    const char* name;
+    float a;
+    float wrapped;
+  } cases[] = {
+      {"zero", 0.0f, 0.0f},
+      {"inside, left alone", -3.0f, -3.0f},
+      {"a half turn", PI_F, PI_F},
+      {"a half turn the other way is +pi", -PI_F, PI_F},
+      {"just past a half turn", 3.2f, 3.2f - TWO_PI_F},
+      {"just short of minus a half turn", -3.2f, -3.2f + TWO_PI_F},
+      {"a turn and a half", 3.0f * PI_F, 3.0f * PI_F - TWO_PI_F},
+      {"many turns", 20.0f, 20.0f - TWO_PI_F - TWO_PI_F - TWO_PI_F},
+      {"many turns back", -20.0f, -20.0f + TWO_PI_F + TWO_PI_F + TWO_PI_F},
+  };
+  for (const auto& c : cases) {
+    const float w = wrap_angle(c.a);
+    EXPECT_EQ(w, c.wrapped) << c.name;
+    EXPECT_GT(w, -PI_F) << c.name;
+    EXPECT_LE(w, PI_F) << c.name;
   }
 }
 

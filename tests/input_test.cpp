@@ -3,6 +3,7 @@
 // capture, the cursor and a display change.
 #include <cstring>
 
+#include "shell/keys.h"
 #include "tests/test_game.h"
 
 namespace {

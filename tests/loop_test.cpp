@@ -7,6 +7,7 @@
 #include <cstring>
 #include <thread>
 
+#include "shell/keys.h"
 #include "tests/test_game.h"
 
 namespace {

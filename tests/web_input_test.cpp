@@ -5,6 +5,7 @@
 #include "shell/platform/web/web_input.h"
 
 #include "shell/controls.h"
+#include "shell/keys.h"
 #include "shell/kit/game_kit.h"
 #include "tests/test_game.h"
 
@@ -17,6 +18,9 @@ struct KeyCase {
 };
 
 TEST(WebInput, KeyCodesBecomeVirtualKeys) {
+  // The reef's action keys; X and K are game keys through them.
+  const uint8_t dash_keys[] = {VK_SPACE, 'X', 'K', VK_SHIFT};
+  use_action_keys(dash_keys, 4);
   const KeyCase cases[] = {
       {"ArrowLeft", VK_LEFT, true},
       {"ArrowRight", VK_RIGHT, true},
@@ -62,6 +66,35 @@ TEST(WebInput, KeyCodesBecomeVirtualKeys) {
   // With Control or Meta the browser's shortcuts keep their keys.
   EXPECT_FALSE(web_key_is_game_key(VK_SPACE, true));
   EXPECT_FALSE(web_key_is_game_key('W', true));
+  use_action_keys(nullptr, 0);
+}
+
+// The page holds back the keys of the game that runs: its moves, start and
+// pause keys, and the action keys it named at start-up, whichever they are.
+TEST(WebInput, TheGamesOwnActionKeysAreGameKeys) {
+  struct ActionCase {
+    const char* name;
+    uint8_t keys[CONTROLS_MAX_ACTION_KEYS];
+    int count;
+    uint32_t key;
+    bool game_key;
+  };
+  const ActionCase cases[] = {
+      {"no action keys: X is not the page's to hold back", {0}, 0, 'X', false},
+      {"no action keys: the moves still are", {0}, 0, 'W', true},
+      {"X and K named", {'X', 'K'}, 2, 'K', true},
+      {"X and K named: Q is not", {'X', 'K'}, 2, 'Q', false},
+      {"another game's action key", {'Q'}, 1, 'Q', true},
+      {"another game's: X no longer", {'Q'}, 1, 'X', false},
+      {"a digit as an action key", {'1'}, 1, '1', true},
+  };
+  for (const ActionCase& c : cases) {
+    use_action_keys(c.keys, c.count);
+    EXPECT_EQ(web_key_is_game_key(c.key, false), c.game_key) << c.name;
+    // Control or Meta leaves even an action key to the browser.
+    EXPECT_FALSE(web_key_is_game_key(c.key, true)) << c.name;
+  }
+  use_action_keys(nullptr, 0);
 }
 
 TEST_F(ShellTest, StandardPadReadingsBecomeControls) {

@@ -32,6 +32,7 @@
 
 #include "flight/presentation.h"
 #include "flight/world.h"
+#include "shell/keys.h"
 
 enum Scenario {
   TITLE,
@@ -138,9 +139,10 @@ static float clampf(float x, float lo, float hi) {
   return x < lo ? lo : x > hi ? hi : x;
 }
 
+// Into [-pi, pi], as the flight game's own turn home wraps.
 static float wrap(float a) {
-  while (a > FLIGHT_PI) a -= FLIGHT_TWO_PI;
-  while (a < -FLIGHT_PI) a += FLIGHT_TWO_PI;
+  while (a > PI_F) a -= TWO_PI_F;
+  while (a < -PI_F) a += TWO_PI_F;
   return a;
 }
 

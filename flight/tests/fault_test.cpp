@@ -4,6 +4,7 @@
 
 #include "flight/world.h"
 #include "harness/fault_test.h"
+#include "shell/keys.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 
 #include "flight/tests/support.h"
 #include "shell/controls.h"
+#include "shell/keys.h"
 #include "shell/platform/headless/headless.h"
 
 namespace {

@@ -6,6 +6,7 @@
 #include <ostream>
 
 #include "flight/tests/support.h"
+#include "shell/keys.h"
 
 namespace {
 
@@ -319,7 +320,7 @@ TEST_F(PlaneModel, InsideTheSquareNoTurnHome) {
   plane.pos = Vec3{441.0f, 50.0f, -441.0f};
   face_plane(0.0f, -1.0f);  // outward, but the move stays inside
   plane_step_with_controls(DT);
-  EXPECT_FLOAT_EQ(plane.heading, FLIGHT_PI);
+  EXPECT_FLOAT_EQ(plane.heading, PI_F);
 }
 
 TEST_F(PlaneModel, TrailGainsAPointEveryThirdStepUpToTwentyEight) {

@@ -4,6 +4,7 @@
 #include <ostream>
 
 #include "flight/tests/support.h"
+#include "shell/keys.h"
 
 namespace {
 

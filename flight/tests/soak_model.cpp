@@ -11,6 +11,7 @@
 #include "harness/model.h"
 #include "harness/model_kit.h"
 #include "shell/audio.h"
+#include "shell/keys.h"
 #include "shell/kit/records.h"
 #include "shell/platform/headless/headless.h"
 #include "shell/renderer.h"
@@ -422,9 +423,11 @@ void model_after_run() {
 static bool bot_uses_pointer = false;
 static float bot_skill = 1.0f;  // gain on the heading error; a poor pilot crashes more
 
-static float wrap_angle(float a) {
-  while (a > FLIGHT_PI) a -= FLIGHT_TWO_PI;
-  while (a < -FLIGHT_PI) a += FLIGHT_TWO_PI;
+// Into [-pi, pi], as the flight game's own turn home wraps (the kit's
+// wrap_angle gives +pi for -pi).
+static float wrap_turn(float a) {
+  while (a > PI_F) a -= TWO_PI_F;
+  while (a < -PI_F) a += TWO_PI_F;
   return a;
 }
 
@@ -452,7 +455,7 @@ void model_bot(BotCommand* out) {
   const float tx = r.x - back * r.nx, ty = r.y - back * r.ny, tz = r.z - back * r.nz;
   const float dx = tx - p.x, dy = ty - p.y, dz = tz - p.z;
   const float horizontal = std::sqrt(dx * dx + dz * dz) + 1e-3f;
-  const float heading_error = wrap_angle(std::atan2(dx, dz) - plane.heading);
+  const float heading_error = wrap_turn(std::atan2(dx, dz) - plane.heading);
   float roll = clampf(-1.6f * bot_skill * heading_error, -STEER_BANK, STEER_BANK);
   float climb = clampf(1.8f * std::atan2(dy, horizontal), -STEER_CLIMB, STEER_CLIMB);
 

@@ -31,6 +31,7 @@
 
 #include "reef/presentation.h"
 #include "reef/world.h"
+#include "shell/keys.h"
 
 enum Scenario {
   TITLE,

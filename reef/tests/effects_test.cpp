@@ -143,7 +143,7 @@ TEST(BurstTable, RowsAsTheGameFiresThem) {
   for (const Row& row : rows) {
     fresh_reef();
     memset(particles, 0, sizeof particles);
-    emit_burst(row.burst, 100.0f, 200.0f, 0.3f);
+    fire_burst(row.burst, 100.0f, 200.0f, 0.3f);
     Color color = row.saturation > 0.0f ? hsv_color(0.3f, row.saturation) : row.color;
     EXPECT_EQ(live_particles(), row.count) << row.burst;
     for (const Particle& p : particles) {

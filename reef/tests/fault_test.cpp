@@ -6,6 +6,7 @@
 #include "harness/fault_test.h"
 #include "harness/model_kit.h"
 #include "reef/world.h"
+#include "shell/keys.h"
 
 namespace {
 

@@ -4,6 +4,7 @@
 #include <ostream>
 
 #include "reef/tests/reef_fixture.h"
+#include "shell/keys.h"
 
 namespace {
 

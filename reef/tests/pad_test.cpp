@@ -5,6 +5,7 @@
 
 #include "reef/tests/reef_fixture.h"
 #include "shell/controls.h"
+#include "shell/keys.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include <ostream>
 
 #include "reef/tests/reef_fixture.h"
+#include "shell/keys.h"
 
 namespace {
 

@@ -401,7 +401,7 @@ TEST_F(ScreensTest, PromptsBreathe) {
       {0.0f, 0x99FFF2B0u}, {pi / 8.0f, 0xFFFFF2B0u}, {3.0f * pi / 8.0f, 0x33FFF2B0u}};
   for (const Case& c : cases) {
     shell_clock = c.t;
-    EXPECT_EQ(prompt_pulse_color(), c.color) << c.t;
+    EXPECT_EQ(prompt_color(), c.color) << c.t;
   }
 }
 

@@ -1,6 +1,7 @@
 // The living reef: the colours that tell prey from danger, the jellies, the
 // player's fish with its blinking, aura and lure, and the particles.
 #include <cmath>
+#include <vector>
 
 #include "reef/tests/presentation_fixture.h"
 
@@ -78,12 +79,29 @@ TEST_F(WorldTest, TitleScreenDrawsBigFishAsPrey) {
   EXPECT_LT(find_color(frame, 0xFF1A0610u), 0);  // no angry brow anywhere
 }
 
+// At value 1 the two are one colour, bit for bit: 1.2 million hues and
+// saturations, the hues from -2 to 3 with every whole hue and its two float
+// neighbours (where the sector wraps), the saturations from below 0 to
+// above 1 (where the clamps act).
 TEST_F(WorldTest, ValueScaledHsvMatchesHsvAtFullValue) {
-  for (float h = -1.0f; h < 2.0f; h += 0.037f) {
-    for (float s : {0.0f, 0.25f, 0.5f, 0.65f, 1.0f}) {
-      EXPECT_EQ(hsv_color_value(h, s, 1.0f), hsv_color(h, s)) << h << " " << s;
+  std::vector<float> hues;
+  for (int k = 0; k < 5982; k++) hues.push_back(-2.0f + 5.0f * (float)k / 5982.0f);
+  for (int whole = -2; whole <= 3; whole++) {
+    hues.push_back((float)whole);
+    hues.push_back(std::nextafter((float)whole, -10.0f));
+    hues.push_back(std::nextafter((float)whole, 10.0f));
+  }
+  ASSERT_EQ(hues.size(), 6000u);
+  int mismatches = 0;
+  for (float h : hues) {
+    for (int k = 0; k < 200; k++) {
+      const float s = -0.1f + 1.2f * (float)k / 199.0f;
+      if (hsv_color_value(h, s, 1.0f) != hsv_color(h, s) && ++mismatches <= 5) {
+        ADD_FAILURE() << "h " << h << " s " << s;
+      }
     }
   }
+  EXPECT_EQ(mismatches, 0);
   EXPECT_EQ(hsv_color_value(0.0f, 0.5f, 0.9f), 0xFFE67373u);
   EXPECT_EQ(hsv_color_value(0.5f, 1.0f, 0.0f), 0xFF000000u);
 }

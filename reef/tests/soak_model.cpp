@@ -10,6 +10,7 @@
 #include "reef/presentation.h"
 #include "reef/world.h"
 #include "shell/audio.h"
+#include "shell/keys.h"
 #include "shell/kit/records.h"
 #include "shell/platform/headless/headless.h"
 #include "shell/renderer.h"

@@ -60,6 +60,12 @@ float clamp01(float a) {
   return std::min(1.0f, std::max(0.0f, a));
 }
 
+float wrap_angle(float a) {
+  while (a > PI_F) a -= TWO_PI_F;
+  while (a <= -PI_F) a += TWO_PI_F;
+  return a;
+}
+
 uint32_t alpha_byte(float a) {
   return (uint32_t)(int)(clamp01(a) * 255.0f + 0.5f);
 }
@@ -70,4 +76,8 @@ Color alpha_bits(float a) {
 
 Color prompt_pulse(uint32_t rgb) {
   return alpha_bits(0.6f + 0.4f * std::sin(4.0f * shell_clock)) | rgb;
+}
+
+Color prompt_color() {
+  return prompt_pulse(PROMPT_RGB);
 }

@@ -2,8 +2,9 @@
 // only its own rules and numbers.
 //
 // - the presses and delays of the title, play, pause and end states: a start
-//   press (Enter, Space or the pointer), Escape to pause, the title's start
-//   delay and the end screens' restart delay;
+//   press (Enter, Space, the pointer or a pad's A), Escape or a pad's START
+//   to pause (a pad's B also resumes), the title's start delay and the end
+//   screens' restart delay;
 // - cue tables: a cue is one or more rows of `play_tone` calls, fired by
 //   name;
 // - the note frequency of a MIDI note, the fraction-to-alpha conversion and
@@ -65,6 +66,9 @@ void play_cue_rows(const CueRow* rows, int row_count, int32_t cue, float pitch);
 float note_frequency(int32_t note);
 // A fraction clamped to [0, 1].
 float clamp01(float a);
+// An angle brought into (-pi, pi] by whole turns: the turn from one heading
+// to another the short way round (a half turn exactly counts as +pi).
+float wrap_angle(float a);
 // A fraction clamped to [0, 1] as a colour byte, rounded.
 uint32_t alpha_byte(float a);
 // The same byte in the alpha place of a colour.
@@ -72,3 +76,6 @@ Color alpha_bits(float a);
 // The prompts' breathing colour: rgb under an alpha of 0.6 + 0.4 sin(4 T),
 // T being `shell_clock`.
 Color prompt_pulse(uint32_t rgb);
+// Both games' prompts ("TAP OR PRESS ENTER ..."): a warm white, breathing.
+const uint32_t PROMPT_RGB = 0xFFF2B0u;
+Color prompt_color();

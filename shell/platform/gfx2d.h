@@ -11,13 +11,21 @@
 
 #include <cstdint>
 
-#include "shell/shell.h"
+#include "shell/color.h"
+#include "shell/present_params.h"
 
 struct Vertex;
 
 // The API object (Direct3DCreate9 on Windows, the GL library elsewhere).
 // False: not available.
 bool platform_gfx_open();
+// The two start-up failures in the graphics API's own words, each a
+// sentence shown with the game's caption (platform_message_box): the API
+// object not available, and no device from any of the creation attempts
+// ("Direct3D 9 is not available." and "Could not create a Direct3D 9
+// device." on Windows).
+const char* platform_gfx_unavailable_text();
+const char* platform_no_device_text();
 // One creation attempt with the given parameters (hardware vertex
 // processing is a request a backend without that choice ignores).
 bool platform_device_create(const PresentParams& params, bool hardware_vertex_processing);

@@ -1,6 +1,7 @@
 // The test card on the SDL platform, run as the real program is, that
 // prints on exit how evenly its frames were presented: the intervals between
-// the presents of the run's last frames.
+// the presents of the run's last frames, which the backend reports to the
+// probe's ring through its test hook.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -11,16 +12,34 @@
 #include "shell/shell.h"
 #include "testcard/testcard.h"
 
+namespace {
+
+// The counter values of the last FRAME_LOG presents, in a fixed ring.
+const int FRAME_LOG = 4096;
+uint64_t present_ring[FRAME_LOG];
+long long presents = 0;
+
+void presented(uint64_t counter) {
+  present_ring[presents % FRAME_LOG] = counter;
+  presents++;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   (void)argc;
   (void)argv;
+  sdl_test_hooks.presented = presented;
   const int code = shell_run(&testcard_game);
-  static uint64_t times[SDL_FRAME_LOG];
-  const int n = sdl_present_times(times, SDL_FRAME_LOG);
+  const int n = (int)(presents < FRAME_LOG ? presents : FRAME_LOG);
   const double tick_ms = 1000.0 / (double)platform_counter_frequency();
   std::vector<double> gaps;
-  for (int i = 1; i < n; ++i) gaps.push_back((double)(times[i] - times[i - 1]) * tick_ms);
-  std::printf("frames %lld\n", sdl_present_count());
+  for (int i = 1; i < n; ++i) {
+    const uint64_t before = present_ring[(presents - n + i - 1) % FRAME_LOG];
+    const uint64_t after = present_ring[(presents - n + i) % FRAME_LOG];
+    gaps.push_back((double)(after - before) * tick_ms);
+  }
+  std::printf("frames %lld\n", presents);
   if (!gaps.empty()) {
     double sum = 0.0;
     for (double g : gaps) sum += g;

@@ -6,10 +6,12 @@
 
 #include "shell/audio.h"
 #include "shell/controls.h"
+#include "shell/keys.h"
 #include "shell/platform.h"
 #include "shell/platform/sdl/sdl_keys.h"
 #include "shell/platform/sdl/sdl_pads.h"
 #include "shell/platform/sdl/sdl_platform.h"
+#include "shell/shell.h"
 #include "tests/sdl/virtual_pad.h"
 
 struct KeyCase {

@@ -2,7 +2,7 @@
 // under Xvfb with Mesa, once through GLX and once through EGL (SDL's X11
 // backend with SDL_VIDEO_X11_FORCE_EGL=1, which, like Wayland, fixes the
 // surface's format when the window is made). The shell's three attempts run
-// as in start-up; the backend's refusal hook fails the first ones, so that
+// as in start-up; the test's device-attempt hook fails the first ones, so that
 // the later attempts are made on a display that would have taken the first.
 // What the test reads back is the depth and stencil of the context that was
 // made: the buffers really attached to the window's framebuffer.
@@ -18,6 +18,15 @@
 #include "shell/shell.h"
 
 namespace {
+
+// Creation attempts still to be refused by the backend's test hook.
+int refused_attempts = 0;
+
+bool device_attempt(const PresentParams&) {
+  if (refused_attempts == 0) return true;
+  refused_attempts--;
+  return false;
+}
 
 // The default framebuffer's attachments, as GL names them.
 const unsigned GL_FRAMEBUFFER_ = 0x8D40;
@@ -63,15 +72,16 @@ class SdlDevice : public ::testing::Test {
     static bool made = false;
     if (!made) platform_window_create("Device test", 640, 360);
     made = true;
+    sdl_test_hooks.device_attempt = device_attempt;
   }
   void TearDown() override {
-    sdl_refuse_device_attempts(0);
+    refused_attempts = 0;
     platform_device_release();
   }
   // Creates the device as start-up does, the first `refused` attempts
   // failing, and reads back the depth and stencil bits it got.
   void create(int refused) {
-    sdl_refuse_device_attempts(refused);
+    refused_attempts = refused;
     ASSERT_TRUE(shell_create_device("Device test")) << SDL_GetError();
     depth_bits = framebuffer_bits(GL_DEPTH_, GL_ATTACHMENT_DEPTH_SIZE_);
     stencil_bits = framebuffer_bits(GL_STENCIL_, GL_ATTACHMENT_STENCIL_SIZE_);

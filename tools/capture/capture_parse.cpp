@@ -13,6 +13,7 @@
 #include <string>
 #include <system_error>
 
+#include "shell/keys.h"
 #include "shell/platform/pads.h"
 #include "shell/shell.h"
 

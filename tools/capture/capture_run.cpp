@@ -9,8 +9,8 @@
 #include "tools/capture/capture_run.h"
 
 #ifdef _WIN32
-// windows.h before the shell's headers: the shell defines only the
-// virtual-key codes it lacks.
+// windows.h before shell/keys.h, whose key codes fill in only what
+// windows.h has not defined.
 #include <process.h>
 #include <windows.h>
 #else
@@ -35,6 +35,7 @@
 
 #include "shell/audio.h"
 #include "shell/controls.h"
+#include "shell/keys.h"
 #include "shell/platform/headless/headless.h"
 #include "shell/renderer.h"
 #include "shell/shell.h"

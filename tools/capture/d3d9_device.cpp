@@ -11,11 +11,9 @@
 // Limits: the device is what Direct3D 9 gives on the default adapter (under
 // Wine, wined3d on the X server's OpenGL, so an X display is needed).
 // Dependencies: user32 (the window), the Direct3D 9 renderer.
-#include "shell/platform/win32/d3d9_renderer.h"
-// windows.h first (through the header above): the shell defines only the
-// virtual-key codes it lacks.
 #include <cstdio>
 
+#include "shell/platform/win32/d3d9_renderer.h"
 #include "tools/capture/capture_device.h"
 
 struct D3d9CaptureDevice {

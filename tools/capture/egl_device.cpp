@@ -91,6 +91,14 @@ static bool has_extension(const char* list, const char* name) {
 // device keeps nothing a test would reset.
 void headless_reset_gfx() {}
 
+const char* platform_gfx_unavailable_text() {
+  return "EGL is not available.";
+}
+const char* platform_no_device_text() {
+  return egl.use_gles ? "Could not create an OpenGL ES 3.0 device."
+                      : "Could not create an OpenGL 3.3 device.";
+}
+
 bool platform_gfx_open() {
   egl.error[0] = '\0';
   const char* client = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);

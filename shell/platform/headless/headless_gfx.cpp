@@ -70,6 +70,15 @@ HeadlessCall* headless_log_call(int kind, int a = 0, int b = 0, int c = 0, int d
   return &headless.calls.back();
 }
 
+// The headless platform stands for Windows in the tests: its failures read
+// as Direct3D 9's.
+const char* platform_gfx_unavailable_text() {
+  return "Direct3D 9 is not available.";
+}
+const char* platform_no_device_text() {
+  return "Could not create a Direct3D 9 device.";
+}
+
 bool platform_gfx_open() {
   headless_log_call(HCALL_GFX_OPEN, headless.gfx_available);
   headless.gfx_open = headless.gfx_available;

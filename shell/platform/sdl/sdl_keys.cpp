@@ -2,6 +2,7 @@
 // would carry on Windows, for the keys of an ordinary keyboard.
 #include "shell/platform/sdl/sdl_keys.h"
 
+#include "shell/keys.h"
 #include "shell/shell.h"
 
 // The key left of Z on ISO keyboards ("<>" or "\|"), Windows's VK_OEM_102.

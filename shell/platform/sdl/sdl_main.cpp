@@ -1,5 +1,5 @@
 // The program entry of every game on the SDL platform, called by the
-// program's own main (HALVOK_GAME_MAIN, shell/game.h): --help and --version
+// program's own main (shell/game_main.cpp): --help and --version
 // answered (shell/options.h), otherwise the game to shell_run and its result
 // as the exit code. A program whose display went away has still
 // shut down in order (audio thread joined, device released) when shell_run

@@ -60,6 +60,7 @@
 #include "shell/platform/sdl/sdl_keys.h"
 #include "shell/platform/sdl/sdl_pads.h"
 #include "shell/platform/sdl/sdl_x11.h"
+#include "shell/shell.h"
 
 // The platform's whole state.
 struct SdlPlatform {
@@ -69,7 +70,6 @@ struct SdlPlatform {
   int window_depth;  // DepthFormat the window's pixel format was chosen with
   char caption[256];
   int window_w, window_h;  // the size asked for, for a window made anew
-  int refused_attempts;    // creation attempts still to be refused (tests)
   bool display_lost;       // the connection to the display broke
   SDL_GLContext context;
   SDL_Cursor* arrow;
@@ -78,12 +78,9 @@ struct SdlPlatform {
   // Audio sink: the device, pulling through the shell's audio_pull.
   SDL_AudioDeviceID audio_device;
   bool silence_reported;  // the line saying the game runs silent was printed
-
-  // Presents, for the frame-time measurement.
-  uint64_t present_ring[SDL_FRAME_LOG];
-  long long presents;
 };
 static SdlPlatform sdl;
+SdlTestHooks sdl_test_hooks;
 
 static bool video_init() {
   if (!sdl.video_ready) sdl.video_ready = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
@@ -354,13 +351,17 @@ void platform_pump_messages() {
   display_check();
 }
 
-// A message box needs a display. Without a window SDL would try helper
-// programs (it forks, which can hang a threaded process), so then the text
-// goes to the error stream instead; a failed start is never silent.
+// The text goes to the error stream, for a game started from a terminal,
+// and into a message box over the game's window, for one started from a
+// menu, which has no terminal to read (the box waits for its button, as on
+// Windows). A message box needs a display: without a window SDL would try
+// helper programs (it forks, which can hang a threaded process), so then
+// the error stream is all; a failed start is never silent.
 void platform_message_box(const char* text, const char* caption) {
-  if (sdl.window == nullptr ||
-      SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption, text, sdl.window) != 0) {
-    std::fprintf(stderr, "%s: %s\n", caption, text);
+  std::fprintf(stderr, "%s: %s\n", caption, text);
+  std::fflush(stderr);
+  if (sdl.window != nullptr) {
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption, text, sdl.window);
   }
 }
 
@@ -380,14 +381,20 @@ bool platform_gfx_open() {
   return video_init() && SDL_GL_LoadLibrary(nullptr) == 0;
 }
 
+const char* platform_gfx_unavailable_text() {
+  return "OpenGL 3.3 is not available.";
+}
+const char* platform_no_device_text() {
+  return "Could not create an OpenGL 3.3 device.";
+}
+
 static void* gl_lookup(const char* name) {
   return SDL_GL_GetProcAddress(name);
 }
 
 bool platform_device_create(const PresentParams& params, bool hardware_vertex_processing) {
   (void)hardware_vertex_processing;
-  if (sdl.refused_attempts > 0) {
-    sdl.refused_attempts--;
+  if (sdl_test_hooks.device_attempt != nullptr && !sdl_test_hooks.device_attempt(params)) {
     return false;
   }
   if (!sdl.video_ready) return false;
@@ -409,10 +416,6 @@ bool platform_device_create(const PresentParams& params, bool hardware_vertex_pr
   return true;
 }
 
-void sdl_refuse_device_attempts(int count) {
-  sdl.refused_attempts = count;
-}
-
 int platform_device_status() {
   return DEVICE_OK;
 }
@@ -427,8 +430,7 @@ bool platform_device_reset(const PresentParams& params) {
 void platform_present() {
   if (sdl.window == nullptr || sdl.context == nullptr || sdl.display_lost) return;
   SDL_GL_SwapWindow(sdl.window);
-  sdl.present_ring[sdl.presents % SDL_FRAME_LOG] = SDL_GetPerformanceCounter();
-  sdl.presents++;
+  if (sdl_test_hooks.presented != nullptr) sdl_test_hooks.presented(SDL_GetPerformanceCounter());
 }
 
 void platform_device_release() {
@@ -440,17 +442,6 @@ void platform_device_release() {
 
 void platform_gfx_close() {
   if (sdl.video_ready) SDL_GL_UnloadLibrary();
-}
-
-int sdl_present_times(uint64_t* out, int max) {
-  const long long kept = sdl.presents < SDL_FRAME_LOG ? sdl.presents : SDL_FRAME_LOG;
-  const int n = (int)(kept < max ? kept : max);
-  for (int i = 0; i < n; ++i) out[i] = sdl.present_ring[(sdl.presents - n + i) % SDL_FRAME_LOG];
-  return n;
-}
-
-long long sdl_present_count() {
-  return sdl.presents;
 }
 
 // ---------------------------------------------------------------------------

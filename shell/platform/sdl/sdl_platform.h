@@ -1,17 +1,23 @@
-// What the SDL platform offers beyond the seam: the measurements its tests
-// read, and the audio callback, so that the pulls can be driven without a
-// sound device.
+// What the SDL platform offers beyond the seam: the audio callback, so that
+// the pulls can be driven without a sound device, the seam its tests fill,
+// and the end of the program.
 #pragma once
 
 #include <cstdint>
 
-// Counter values (platform_counter) of the most recent presents, oldest
-// first; returns how many were copied. The backend keeps the last
-// SDL_FRAME_LOG of them in a fixed ring.
-const int SDL_FRAME_LOG = 4096;
-int sdl_present_times(uint64_t* out, int max);
-// Presents since start-up.
-long long sdl_present_count();
+#include "shell/present_params.h"
+
+// Where a test program looks into the backend; both empty in the games,
+// filled by a test before start-up.
+struct SdlTestHooks {
+  // Asked before each device creation attempt: false fails the attempt at
+  // once, as a driver that refuses its format would (the fallback to a
+  // 16-bit depth buffer on a display that offers every format).
+  bool (*device_attempt)(const PresentParams& params);
+  // Told the counter value (platform_counter) right after each present.
+  void (*presented)(uint64_t counter);
+};
+extern SdlTestHooks sdl_test_hooks;
 
 // The device's callback: fills `bytes` bytes of signed 16-bit samples from
 // the shell's rotation (audio_pull); silence while it is not started.
@@ -23,11 +29,6 @@ union SDL_Event;
 // w x h; false for any other event. The mouse events SDL makes up from a
 // finger are left out by the drain, so a finger counts once.
 bool sdl_finger_event(const SDL_Event& e, int w, int h);
-
-// The next `count` device creation attempts fail at once, as a driver that
-// refuses their format would (tests: the fallback to a 16-bit depth buffer
-// on a display that offers every format).
-void sdl_refuse_device_attempts(int count);
 
 // True once the connection to the X display has broken. The loop has then
 // ended as after a close, and shell_run has shut down as usual; the program

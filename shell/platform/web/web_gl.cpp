@@ -19,6 +19,7 @@
 #define glUnmapBuffer web_gl_no_unmap_buffer
 #include <cstring>
 
+#include "shell/platform/gfx2d.h"
 #include "shell/platform/gl/gl_renderer_state.h"
 
 extern "C" void* APIENTRY web_gl_no_map_buffer_range(GLenum, GLintptr, GLsizeiptr, GLbitfield) {
@@ -71,4 +72,13 @@ intptr_t web_gl_context_create(const char* target, bool stencil) {
 
 void web_gl_context_destroy(intptr_t context) {
   if (context > 0) emscripten_webgl_destroy_context((EMSCRIPTEN_WEBGL_CONTEXT_HANDLE)context);
+}
+
+// The start-up failures in WebGL 2's words, for both of its hosts (the
+// seam's platform_gfx_unavailable_text and platform_no_device_text).
+const char* platform_gfx_unavailable_text() {
+  return "WebGL 2 is not available.";
+}
+const char* platform_no_device_text() {
+  return "Could not create a WebGL 2 device.";
 }

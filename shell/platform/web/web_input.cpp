@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "shell/controls.h"
+#include "shell/keys.h"
 #include "shell/platform/pads.h"
 #include "shell/shell.h"
 
@@ -49,6 +51,9 @@ uint32_t web_virtual_key(const char* code) {
 
 bool web_key_is_game_key(uint32_t vk, bool ctrl_or_meta) {
   if (ctrl_or_meta) return false;
+  for (int i = 0; i < controls_config.action_key_count; i++) {
+    if (controls_config.action_keys[i] == vk) return true;
+  }
   switch (vk) {
     case VK_LEFT:
     case VK_RIGHT:
@@ -62,8 +67,6 @@ bool web_key_is_game_key(uint32_t vk, bool ctrl_or_meta) {
     case 'A':
     case 'S':
     case 'D':
-    case 'X':
-    case 'K':
       return true;
     default:
       return false;

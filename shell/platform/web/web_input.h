@@ -9,8 +9,10 @@
 // layout: "KeyW" is W on QWERTY and Z on AZERTY, as a scan code is) as a
 // Windows virtual-key code; 0 for a key the shell does not know.
 uint32_t web_virtual_key(const char* code);
-// True for the keys the games play with (arrows, W, A, S, D, Space, Enter,
-// Escape, X, K, Shift): the page keeps their default actions (scrolling,
+// True for the keys the games play with: the moves, start and pause keys of
+// every game (arrows, W, A, S, D, Space, Enter, Escape, Shift) and the
+// running game's own action keys, as it named them at start-up
+// (controls_config). The page keeps their default actions (scrolling,
 // activating a link) from happening. Never with Control or Meta held, so
 // that the browser's own shortcuts keep working.
 bool web_key_is_game_key(uint32_t virtual_key, bool ctrl_or_meta);

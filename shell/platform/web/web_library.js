@@ -76,8 +76,9 @@ mergeInto(LibraryManager.library, {
     var probe = document.createElement('canvas');
     var webgl2 = !!(probe.getContext && probe.getContext('webgl2'));
     panel.querySelector('h1').textContent = c;
-    // The shell's words name the Windows device; without WebGL 2 the page
-    // says what is missing here instead (the console keeps the shell's).
+    // The shell's words name the device that could not be made; without
+    // WebGL 2 at all the page says in its own words what is missing and
+    // where to get it (the console keeps the shell's).
     if (webgl2) {
       panel.querySelector('.text').textContent = t;
       panel.querySelector('.why').textContent = 'The game could not start its graphics.';

@@ -1,5 +1,5 @@
 // The program entry of every game in the browser, called by the program's
-// own main (HALVOK_GAME_MAIN, shell/game.h): the shell started, then one
+// own main (shell/game_main.cpp): the shell started, then one
 // pass of its loop in every frame the browser asks for, timed by the
 // frame's own timestamp (when the display shows it, steadier than a clock
 // read inside the callback) and drawn only when a step ran. main returns at

@@ -23,8 +23,7 @@
 // Dependencies: d3d9 (and the window from its host). Builds with mingw-w64
 // and with MSVC; no compiler extensions.
 #include "shell/platform/win32/d3d9_renderer.h"
-// windows.h first (through the header above): the shell defines only the
-// virtual-key codes it lacks.
+
 #include <d3d9.h>
 
 #include <cstdio>
@@ -34,6 +33,11 @@
 #include "shell/render3d.h"
 #include "shell/renderer.h"
 #include "shell/shell.h"
+
+// The 2D batch's Vertex (shell/renderer.h): pre-transformed position with
+// rhw, diffuse colour, one texture coordinate pair (0x144).
+static const DWORD VERTEX_FVF = D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1;
+static_assert(VERTEX_FVF == 0x144, "the batch's vertex format");
 
 // Vertex formats of the 3D services: MeshVertex (position, normal,
 // diffuse) and WorldVertex (position, diffuse, one texture coordinate).
@@ -98,6 +102,13 @@ static void fill_present_parameters(const PresentParams& params, D3DPRESENT_PARA
   pp->Flags = 0;
   pp->FullScreen_RefreshRateInHz = 0;
   pp->PresentationInterval = D3DPRESENT_INTERVAL_ONE;
+}
+
+const char* platform_gfx_unavailable_text() {
+  return "Direct3D 9 is not available.";
+}
+const char* platform_no_device_text() {
+  return "Could not create a Direct3D 9 device.";
 }
 
 bool platform_gfx_open() {

@@ -1,12 +1,12 @@
 // The Windows program entry, called by the program's own WinMain
-// (HALVOK_GAME_MAIN, shell/game.h) with the runtime's argument list: answers
+// (shell/game_main.cpp) with the runtime's argument list: answers
 // --help and --version (shell/options.h), otherwise hands the game to the
 // shell and returns its exit code. The show-window argument is not used.
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
 #include <windows.h>
-// windows.h first: the shell defines only the virtual-key codes it lacks.
+
 #include <cstdlib>
 #include <cstring>
 

@@ -25,7 +25,7 @@
 #define NOMINMAX
 #endif
 #include <windows.h>
-// windows.h first: the shell defines only the virtual-key codes it lacks.
+// windows.h first: mmsystem.h builds on its types.
 #include <mmsystem.h>
 
 #include "shell/audio.h"

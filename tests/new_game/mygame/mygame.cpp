@@ -3,6 +3,7 @@
 // registers it in a scratch tree from the README's own lines.
 #include "shell/audio.h"
 #include "shell/game.h"
+#include "shell/keys.h"
 #include "shell/renderer.h"
 #include "shell/shell.h"
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "shell/keys.h"
 #include "shell/platform/pads.h"
 #include "shell/shell.h"
 #include "tools/capture/capture_parse.h"
