@@ -25,6 +25,8 @@ const char* const CAPTURE_USAGE =
     "  --wav FILE        the sound of the whole run, 22050 Hz mono 16-bit\n"
     "  --every K         with --png-dir: a frame every K steps\n"
     "  --png-dir DIR     where those frames go (step_NNNNNN.png)\n"
+    "  --draw-every-step every step's frame drawn on the device, not only the\n"
+    "                    frames written (the same pixels, far slower)\n"
     "  --help            this text\n";
 
 // ---------------------------------------------------------------------------
@@ -489,13 +491,14 @@ bool parse_capture_args(int argc, const char* const* argv, CaptureOptions* out, 
   CaptureOptions o = {};
   o.width = CAPTURE_DEFAULT_WIDTH;
   o.height = CAPTURE_DEFAULT_HEIGHT;
-  bool seen[9] = {};
-  static const char* const NAMES[9] = {"--seed", "--steps", "--script",  "--png", "--size",
-                                       "--wav",  "--every", "--png-dir", "--help"};
+  bool seen[10] = {};
+  static const char* const NAMES[10] = {
+      "--seed", "--steps", "--script",  "--png",  "--size",
+      "--wav",  "--every", "--png-dir", "--help", "--draw-every-step"};
   for (int i = 1; i < argc; ++i) {
     const char* arg = argv[i];
     int which = -1;
-    for (int k = 0; k < 9; ++k) {
+    for (int k = 0; k < 10; ++k) {
       if (std::strcmp(arg, NAMES[k]) == 0) which = k;
     }
     if (which < 0) {
@@ -509,6 +512,10 @@ bool parse_capture_args(int argc, const char* const* argv, CaptureOptions* out, 
     seen[which] = true;
     if (which == 8) {
       o.help = true;
+      continue;
+    }
+    if (which == 9) {
+      o.draw_every_step = true;
       continue;
     }
     if (i + 1 >= argc) {

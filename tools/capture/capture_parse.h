@@ -83,7 +83,7 @@ const int CAPTURE_MAX_SIDE = 8192;
 const int CAPTURE_MAX_STEPS = 100000000;
 // The longest path taken for a file or the frame directory. The tool's path
 // buffers hold that and a frame's name ("/step_100000000.png") and a
-// temporary suffix (".4294967295.tmp") after it.
+// temporary suffix (".4294967295.4294967295.tmp") after it.
 const size_t CAPTURE_MAX_PATH = 4000;
 const size_t CAPTURE_PATH_BUFFER = 4096;
 // The largest script read.
@@ -98,6 +98,7 @@ struct CaptureOptions {
   const char* wav_path;  // null: no sound written
   int every;             // 0: no frame series
   const char* png_dir;
+  bool draw_every_step;  // every frame drawn on the device, not only those written
   bool help;
 };
 

@@ -440,11 +440,17 @@ static void push_pointer(int event, float x, float y) {
   headless_pointer(event, x * canvas_scale + canvas_offset_x, y * canvas_scale + canvas_offset_y);
 }
 
+// Whether a key going down is a system key: F10, or any key while Alt
+// (without Control) is held.
+static bool is_system_key(const bool* held, uint32_t code) {
+  return code == VK_F10 || (held[VK_MENU] && !held[VK_CONTROL]);
+}
+
 // A key goes down as a keyboard would send it: a repeat while the script
 // already holds it, a system key while Alt (without Control) is held.
 static void push_key_down(uint32_t code) {
   const bool repeat = run.held[code];
-  const bool sys = code == VK_F10 || (run.held[VK_MENU] && !run.held[VK_CONTROL]);
+  const bool sys = is_system_key(run.held, code);
   run.held[code] = true;
   headless_key_down(code, repeat, sys);
 }
@@ -544,25 +550,100 @@ static int start_machine() {
   return 0;
 }
 
+// The step at whose lines the game is closed (Alt+F4, as the shell's key
+// rule has it), or -1: the keys the script holds are followed through the
+// script as deliver_step_input will hold them.
+static int closing_step() {
+  bool held[256] = {};
+  for (const ScriptCommand& c : run.script) {
+    switch (c.action) {
+      case SCRIPT_DOWN:
+      case SCRIPT_PRESS:
+        if (c.key == VK_F4 && is_system_key(held, c.key)) return c.step;
+        held[c.key] = c.action == SCRIPT_DOWN;
+        break;
+      case SCRIPT_UP:
+        held[c.key] = false;
+        break;
+      case SCRIPT_FOCUS_LOST:
+        std::memset(held, 0, sizeof held);
+        break;
+      default:
+        break;
+    }
+  }
+  return -1;
+}
+
+// Which frames are drawn on the device. Every frame is built (the game's
+// render and the batch run as always: the render draws from rng_state, and
+// the device's state follows every frame), but only a frame that is written
+// needs the device's clears and draws: one of the series, or the final one.
+// Each frame clears the whole target first, so a drawn frame shows the same
+// whatever frames before it were left undrawn.
+struct FramePlan {
+  bool every_frame;   // --draw-every-step
+  int final_after;    // the final frame: the one drawn after this many steps
+  bool final_extra;   // ... or the one after the lines of the last step
+  bool final_needed;  // --png
+};
+static FramePlan plan;
+
+static void plan_frames() {
+  const CaptureOptions& o = run.options;
+  plan.every_frame = o.draw_every_step;
+  plan.final_needed = o.png_path != nullptr;
+  plan.final_extra = false;
+  plan.final_after = o.steps;
+  const int closed_at = closing_step();
+  if (closed_at >= 0 && closed_at <= o.steps) {
+    // The game ends at that step's lines: its final frame is the one drawn
+    // before them.
+    plan.final_after = closed_at;
+  } else {
+    for (const ScriptCommand& c : run.script) {
+      if (c.step == o.steps) plan.final_extra = true;
+    }
+  }
+}
+
+// Whether the frame after `steps` steps (extra: after the lines of the last
+// step) is drawn; set on the device before the frame is built.
+static bool draw_frame(int steps, bool extra) {
+  const CaptureOptions& o = run.options;
+  bool drawn = plan.every_frame;
+  if (!extra && o.every != 0 && steps >= 1 && steps % o.every == 0) drawn = true;
+  if (plan.final_needed && extra == plan.final_extra && steps == plan.final_after) drawn = true;
+  capture_device_skip_draws(!drawn);
+  shell_frame();
+  return drawn;
+}
+
 static int run_steps() {
   const CaptureOptions& o = run.options;
+  plan_frames();
   // The first pass of the real loop draws before any step has run.
-  shell_frame();
+  bool last_drawn = draw_frame(0, false);
   for (int step = 0; step <= o.steps; ++step) {
     const bool had_input = deliver_step_input(step);
     if (!shell_running.load(std::memory_order_relaxed)) {
       std::fprintf(stderr, "%s: the game ended before step %d (closed or Alt+F4)\n", run.program,
                    step);
+      if (!last_drawn && plan.final_needed) {
+        // Not foreseen by closing_step: the final frame was never drawn.
+        fail("the game ended where the run did not foresee it", "run again with --draw-every-step");
+        return 1;
+      }
       return 0;
     }
     if (step == o.steps) {
       // Lines for the step after the last one show in the final frame only.
-      if (had_input) shell_frame();
+      if (had_input) draw_frame(step, true);
       return 0;
     }
     shell_step();
     if (!mix_due_blocks(step + 1)) return 1;
-    shell_frame();
+    last_drawn = draw_frame(step + 1, false);
     if (o.every != 0 && (step + 1) % o.every == 0 && !write_series_frame(step + 1)) return 1;
   }
   return 0;
