@@ -19,11 +19,12 @@
 #   --wine     the Windows capture tools BUILD/tools/capture/*.exe under
 #              Wine on a virtual display (Direct3D 9; BUILD e.g.
 #              build/windows)
-#   --frames   with --capture or --wine: each script's last frame too, its
-#              PNG's hash on a line "HASH  PATH#png" (a renderer's frames
-#              are its own, so keep one list per renderer and machine, e.g.
-#              --list /tmp/gl.txt, to hold a restructuring to the same
-#              pictures)
+#   --frames   with --capture or --wine: each script's last frame too, the
+#              hash of its pixels (ImageMagick's signature, whatever the
+#              PNG's compression) on a line "HASH  PATH#png" (a renderer's
+#              frames are its own, so keep one list per renderer and
+#              machine, e.g. --list /tmp/gl.txt, to hold a restructuring to
+#              the same pictures)
 #   --record   write the list from this run instead of checking it
 #   --list F   another list file
 #   --keep D   keep the WAVs in D
@@ -74,6 +75,7 @@ while [ $# -gt 0 ]; do
   shift
 done
 [ "$FRAMES" = 0 ] || [ "$MODE" != sound ] || cannot "--frames needs --capture or --wine (the sound programs draw nothing)"
+[ "$FRAMES" = 0 ] || command -v identify >/dev/null 2>&1 || cannot "'identify' (ImageMagick) is not installed"
 BUILD=${BUILD:-$ROOT/build/linux}
 [ -d "$BUILD" ] || cannot "build folder '$BUILD' not found"
 BUILD=$(cd "$BUILD" && pwd)
@@ -148,7 +150,10 @@ for script in "$ROOT"/reef/captures/*.txt "$ROOT"/flight/captures/*.txt "$ROOT"/
   for output in "${outputs[@]}"; do
     file=${output%%=*}
     key=${output#*=}
-    hash=$(sha256sum "$file" | cut -d' ' -f1)
+    case "$file" in
+      *.png) hash=$(identify -format '%#' "$file" 2>/dev/null) || cannot "$rel: cannot read $file" ;;
+      *) hash=$(sha256sum "$file" | cut -d' ' -f1) ;;
+    esac
     RESULTS+=("$hash  $key")
     if [ "$RECORD" = 1 ]; then
       echo "  $hash  $key"
@@ -169,7 +174,7 @@ done
 
 if [ "$RECORD" = 1 ]; then
   {
-    echo "# SHA-256 of each capture script's WAV$([ "$FRAMES" = 1 ] && echo " and last frame") (tests/captures/wav_hashes.sh --record)."
+    echo "# SHA-256 of each capture script's WAV$([ "$FRAMES" = 1 ] && echo " and its last frame's pixel hash") (tests/captures/wav_hashes.sh --record)."
     printf '%s\n' "${RESULTS[@]}"
   } >"$LIST.part" && mv "$LIST.part" "$LIST" || {
     rm -f "$LIST.part"

@@ -17,11 +17,6 @@
 #include <unistd.h>
 #endif
 
-// The PNG writer, compiled here so that every build writes its frames with
-// the same code.
-#define STB_IMAGE_WRITE_STATIC
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#include <stb_image_write.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -39,6 +34,7 @@
 #include "shell/shell.h"
 #include "tools/capture/capture_device.h"
 #include "tools/capture/capture_parse.h"
+#include "tools/capture/capture_png.h"
 
 // Steps per second and samples per block: a block of sound is due for every
 // BLOCK_SAMPLES / SAMPLE_RATE seconds of game time.
@@ -319,7 +315,7 @@ static bool encode_frame(OutputFile* f) {
     fail(what.c_str(), capture_device_error());
     return false;
   }
-  if (stbi_write_png_to_func(png_bytes, f, w, h, 3, run.pixels.data(), w * 3) == 0) {
+  if (!capture_png_write(run.pixels.data(), w, h, png_bytes, f)) {
     fail_output(*f, "the PNG encoder failed");
     return false;
   }
