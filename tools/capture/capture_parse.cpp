@@ -205,11 +205,13 @@ static bool parse_whole(const char* token, long long max, long long* out) {
   return true;
 }
 
+// A value too small for a float (1e-45, 1e-50) is a number all the same:
+// strtof gives the nearest subnormal or zero, with ERANGE, which is why
+// only a value that is not finite (too large, or "inf", "nan") is refused.
 static bool parse_canvas_number(const char* token, float* out) {
-  errno = 0;
   char* end = nullptr;
   const float value = std::strtof(token, &end);
-  if (end == token || *end != '\0' || errno == ERANGE || !std::isfinite(value)) return false;
+  if (end == token || *end != '\0' || !std::isfinite(value)) return false;
   *out = value;
   return true;
 }
@@ -421,7 +423,10 @@ bool parse_script(const char* text, std::vector<ScriptCommand>* out, char* error
     bool has_command = false;
     if (line.find('\0') != std::string::npos ||
         !parse_script_line(line.c_str(), &c, &has_command, message, sizeof message)) {
-      std::snprintf(error, error_size, "line %d: %s", line_number, message);
+      // The words quoted in the message are the script's own bytes.
+      char shown[sizeof message * 4];
+      capture_escape_text(message, shown, sizeof shown);
+      std::snprintf(error, error_size, "line %d: %s", line_number, shown);
       return false;
     }
     if (!has_command) continue;
@@ -679,4 +684,60 @@ bool capture_check_distinct_files(const CaptureOptions& o, char* error, size_t e
     return false;
   }
   return true;
+}
+
+// ---------------------------------------------------------------------------
+// Messages.
+
+// The length of the well-formed UTF-8 sequence of a printable character at
+// p (2 to 4 bytes), or 0.
+static size_t utf8_printable_length(const unsigned char* p) {
+  const unsigned char c = p[0];
+  size_t n = 0;
+  unsigned char lo = 0x80, hi = 0xBF;  // the second byte's range
+  if (c >= 0xC2 && c <= 0xDF) {
+    n = 2;
+    if (c == 0xC2) lo = 0xA0;  // U+0080 to U+009F are controls
+  } else if (c >= 0xE0 && c <= 0xEF) {
+    n = 3;
+    if (c == 0xE0) lo = 0xA0;  // no overlong forms
+    if (c == 0xED) hi = 0x9F;  // no surrogates
+  } else if (c >= 0xF0 && c <= 0xF4) {
+    n = 4;
+    if (c == 0xF0) lo = 0x90;
+    if (c == 0xF4) hi = 0x8F;  // nothing past U+10FFFF
+  } else {
+    return 0;
+  }
+  if (p[1] < lo || p[1] > hi) return 0;
+  for (size_t i = 2; i < n; ++i) {
+    if (p[i] < 0x80 || p[i] > 0xBF) return 0;
+  }
+  return n;
+}
+
+void capture_escape_text(const char* text, char* out, size_t out_size) {
+  if (out_size == 0) return;
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
+  size_t used = 0;
+  while (*p != '\0') {
+    size_t n = 1;
+    char piece[8];
+    if (*p >= 0x20 && *p < 0x7F) {
+      piece[0] = (char)*p;
+      piece[1] = '\0';
+    } else if ((n = utf8_printable_length(p)) != 0) {
+      std::memcpy(piece, p, n);
+      piece[n] = '\0';
+    } else {
+      n = 1;
+      std::snprintf(piece, sizeof piece, "\\x%02x", *p);
+    }
+    const size_t len = std::strlen(piece);
+    if (used + len >= out_size) break;
+    std::memcpy(out + used, piece, len);
+    used += len;
+    p += n;
+  }
+  out[used] = '\0';
 }

@@ -115,5 +115,11 @@ bool capture_same_file(const char* a, const char* b);
 // into --png-dir.
 bool capture_check_distinct_files(const CaptureOptions& o, char* error, size_t error_size);
 
+// `text` copied into `out` (always ended, cut to fit) with every byte a
+// terminal could take for a command written as \xNN: control characters
+// (below 0x20, 0x7F, and U+0080 to U+009F), and bytes that are no part of
+// well-formed UTF-8. Printable ASCII and other UTF-8 characters stay.
+void capture_escape_text(const char* text, char* out, size_t out_size);
+
 // The usage text, for --help and after an error.
 extern const char* const CAPTURE_USAGE;
