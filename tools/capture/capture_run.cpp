@@ -11,9 +11,12 @@
 #ifdef _WIN32
 // windows.h before the shell's headers: the shell defines only the
 // virtual-key codes it lacks.
+#include <fcntl.h>
+#include <io.h>
 #include <process.h>
 #include <windows.h>
 #else
+#include <fcntl.h>
 #include <unistd.h>
 #endif
 
@@ -23,6 +26,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -42,12 +46,15 @@ static const long long STEPS_PER_SECOND = 60;
 static const long long WAV_HEADER_BYTES = 44;
 
 // An output file. A new file, or one already there as a regular file, is
-// written under a temporary name beside it ("NAME.PID.tmp") and takes its
-// own name only once every byte is written, flushed and closed, so that a
-// run that fails or is stopped leaves nothing under that name (a file
+// written under a temporary name beside it ("NAME.PID.N.tmp", made anew
+// and exclusively, never through a link that is there already) and takes
+// its own name only once every byte is written, flushed and closed, so that
+// a run that fails or is stopped leaves nothing under that name (a file
 // already there stays as it was). A path that is there but is no regular
 // file (a device such as /dev/null, a pipe) cannot be replaced: it is
-// written in place, and never removed.
+// written in place, and never removed. A pipe is opened only while a
+// process reads it (otherwise the run is refused at once), and nothing
+// written in place is ever sought back to.
 struct OutputFile {
   const char* what;  // "the frame", "the sound": for messages
   FILE* file;
@@ -72,6 +79,9 @@ struct CaptureRun {
   bool held[256];  // keys the script holds down
   std::vector<uint8_t> pixels;
   OutputFile out[OUT_COUNT];
+  // The frame directory, when this run made it (removed again by a run
+  // that fails while it is empty).
+  volatile std::sig_atomic_t made_frame_dir;
   long long blocks_mixed;
   int16_t block[BLOCK_SAMPLES];
   uint8_t block_bytes[BLOCK_SAMPLES * 2];
@@ -124,6 +134,18 @@ static void remove_temp(OutputFile* f) {
   f->temp_exists = 0;
 }
 
+// Removes the frame directory this run made, when it is empty (a failed
+// run); a directory that holds anything stays. Safe in the stop handler.
+static void remove_made_frame_dir() {
+  if (!run.made_frame_dir) return;
+#ifdef _WIN32
+  RemoveDirectoryA(run.options.png_dir);
+#else
+  rmdir(run.options.png_dir);
+#endif
+  run.made_frame_dir = 0;
+}
+
 // SIGTERM, SIGINT or SIGHUP mid-run: the temporaries go, then the signal
 // ends the program as it would have. (On Windows a temporary still open
 // cannot be deleted; it stays under its ".tmp" name.)
@@ -137,6 +159,7 @@ static void stop_handler(int sig) {
 #endif
     }
   }
+  remove_made_frame_dir();
   std::signal(sig, SIG_DFL);
   std::raise(sig);
 }
@@ -148,6 +171,98 @@ static void install_stop_handler() {
   std::signal(SIGBREAK, stop_handler);
 #else
   std::signal(SIGHUP, stop_handler);
+  // A pipe whose reader goes away fails the write (EPIPE), which is told
+  // and cleaned up like any other, rather than ending the program.
+  std::signal(SIGPIPE, SIG_IGN);
+#endif
+}
+
+#ifdef _WIN32
+// The text of a Windows error code, without its line break.
+static void windows_error_text(DWORD code, char* text, size_t size) {
+  if (FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, NULL, code, 0,
+                     text, (DWORD)size, NULL) == 0) {
+    std::snprintf(text, size, "error %lu", (unsigned long)code);
+  }
+  for (size_t len = std::strlen(text); len > 0 && (text[len - 1] == '\n' || text[len - 1] == '\r');
+       --len) {
+    text[len - 1] = '\0';
+  }
+}
+#endif
+
+// A new file at `path`, made exclusively: never one already there, nor
+// through a symbolic link (CREATE_NEW follows none on Windows; O_EXCL with
+// O_CREAT follows none elsewhere). Null with *exists set when something is
+// there already, or with the reason in `reason`.
+static FILE* create_new_file(const char* path, bool* exists, char* reason, size_t size) {
+  *exists = false;
+#ifdef _WIN32
+  HANDLE h = CreateFileA(path, GENERIC_WRITE, 0, NULL, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, NULL);
+  if (h == INVALID_HANDLE_VALUE) {
+    const DWORD code = GetLastError();
+    *exists = code == ERROR_FILE_EXISTS || code == ERROR_ALREADY_EXISTS;
+    windows_error_text(code, reason, size);
+    return nullptr;
+  }
+  const int fd = _open_osfhandle((intptr_t)h, _O_WRONLY | _O_BINARY);
+  if (fd < 0) {
+    CloseHandle(h);
+    DeleteFileA(path);
+    std::snprintf(reason, size, "%s", std::strerror(errno));
+    return nullptr;
+  }
+  FILE* file = _fdopen(fd, "wb");
+  if (file == nullptr) {
+    std::snprintf(reason, size, "%s", std::strerror(errno));
+    _close(fd);
+    DeleteFileA(path);
+  }
+  return file;
+#else
+  const int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    *exists = errno == EEXIST;
+    std::snprintf(reason, size, "%s", std::strerror(errno));
+    return nullptr;
+  }
+  FILE* file = fdopen(fd, "wb");
+  if (file == nullptr) {
+    std::snprintf(reason, size, "%s", std::strerror(errno));
+    close(fd);
+    unlink(path);
+  }
+  return file;
+#endif
+}
+
+// A path that is there and no regular file, opened to be written in place.
+// A pipe is opened without waiting for a reader (none: refused at once),
+// then written as any file is.
+static FILE* open_in_place(const char* path, char* reason, size_t size) {
+#ifdef _WIN32
+  FILE* file = std::fopen(path, "wb");
+  if (file == nullptr) std::snprintf(reason, size, "%s", std::strerror(errno));
+  return file;
+#else
+  const int fd = open(path, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    const int error = errno;
+    if (error == ENXIO) {
+      std::snprintf(reason, size, "a pipe that no process is reading");
+    } else {
+      std::snprintf(reason, size, "%s", std::strerror(error));
+    }
+    return nullptr;
+  }
+  const int flags = fcntl(fd, F_GETFL);
+  FILE* file = nullptr;
+  if (flags >= 0 && fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0) file = fdopen(fd, "wb");
+  if (file == nullptr) {
+    std::snprintf(reason, size, "%s", std::strerror(errno));
+    close(fd);
+  }
+  return file;
 #endif
 }
 
@@ -160,7 +275,8 @@ static bool output_open(OutputFile* f, const char* what, const char* path) {
   f->error = 0;
   f->temp_exists = 0;
   const int n = std::snprintf(f->path, sizeof f->path, "%s", path);
-  const int m = std::snprintf(f->temp, sizeof f->temp, "%s.%u.tmp", path, process_id());
+  const int m =
+      std::snprintf(f->temp, sizeof f->temp, "%s.%u.%u.tmp", path, 4294967295u, 4294967295u);
   if (n < 0 || m < 0 || (size_t)m >= sizeof f->temp) {
     fail_output(*f, "the path is too long");
     return false;
@@ -173,12 +289,30 @@ static bool output_open(OutputFile* f, const char* what, const char* path) {
     }
     f->in_place = !S_ISREG(st.st_mode);
   }
-  if (!f->in_place) f->temp_exists = 1;
-  f->file = std::fopen(f->in_place ? f->path : f->temp, "wb");
+  char reason[256];
+  if (f->in_place) {
+    f->file = open_in_place(f->path, reason, sizeof reason);
+  } else {
+    // A name of the process and a number that differs from try to try:
+    // a name taken (by a file, a link, anything) is passed over, never
+    // opened.
+    static unsigned serial = 0;
+    if (serial == 0) serial = (unsigned)std::time(nullptr) * 2654435761u + 1u;
+    bool exists = true;
+    for (int attempt = 0; attempt < 100 && f->file == nullptr && exists; ++attempt) {
+      serial = serial * 1664525u + 1013904223u;
+      std::snprintf(f->temp, sizeof f->temp, "%s.%u.%u.tmp", path, process_id(), serial);
+      // Marked for the stop handler only once it is ours: a name found
+      // taken is someone else's.
+      f->file = create_new_file(f->temp, &exists, reason, sizeof reason);
+      if (f->file != nullptr) f->temp_exists = 1;
+    }
+    if (f->file == nullptr && exists) {
+      std::snprintf(reason, sizeof reason, "no free name for its temporary file");
+    }
+  }
   if (f->file == nullptr) {
-    const int error = errno;
-    f->temp_exists = 0;
-    fail_output(*f, std::strerror(error));
+    fail_output(*f, reason);
     return false;
   }
   return true;
@@ -220,17 +354,8 @@ static bool output_commit(OutputFile* f) {
 #ifdef _WIN32
   // rename() on Windows does not replace an existing file.
   if (MoveFileExA(f->temp, f->path, MOVEFILE_REPLACE_EXISTING) == 0) {
-    const DWORD code = GetLastError();
     char text[256];
-    if (FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, NULL, code, 0,
-                       text, sizeof text, NULL) == 0) {
-      std::snprintf(text, sizeof text, "error %lu", (unsigned long)code);
-    }
-    // FormatMessage ends its text with a line break.
-    for (size_t len = std::strlen(text);
-         len > 0 && (text[len - 1] == '\n' || text[len - 1] == '\r'); --len) {
-      text[len - 1] = '\0';
-    }
+    windows_error_text(GetLastError(), text, sizeof text);
     fail_output(*f, text);
     remove_temp(f);
     return false;
@@ -257,7 +382,9 @@ static void put_le(uint8_t* p, uint32_t value, int bytes) {
   for (int i = 0; i < bytes; ++i) p[i] = (uint8_t)(value >> (8 * i));
 }
 
-// PCM, one channel, 22050 samples a second, 16 bits.
+// PCM, one channel, 22050 samples a second, 16 bits: the header for
+// `blocks` blocks, written where the file stands (its start, before the
+// first sample).
 static void write_wav_header(OutputFile* f, long long blocks) {
   const uint32_t data = (uint32_t)(blocks * BLOCK_SAMPLES * 2);
   uint8_t h[WAV_HEADER_BYTES];
@@ -273,8 +400,24 @@ static void write_wav_header(OutputFile* f, long long blocks) {
   put_le(h + 34, 16, 2);
   std::memcpy(h + 36, "data", 4);
   put_le(h + 40, data, 4);
-  output_seek_start(f);
   output_write(f, h, sizeof h);
+}
+
+// The sound's header was written for the whole run. A game closed part-way
+// mixed fewer blocks: a file of its own gets the header again with their
+// number; one written in place, which cannot be sought back to (a pipe),
+// gets silence up to the length its header gives.
+static void finish_wav(OutputFile* f, long long planned) {
+  if (run.blocks_mixed == planned) return;
+  if (!f->in_place) {
+    output_seek_start(f);
+    write_wav_header(f, run.blocks_mixed);
+    return;
+  }
+  std::memset(run.block_bytes, 0, sizeof run.block_bytes);
+  for (long long b = run.blocks_mixed; b < planned && f->error == 0; ++b) {
+    output_write(f, run.block_bytes, sizeof run.block_bytes);
+  }
 }
 
 // The blocks whose whole span of game time has passed after `steps` steps.
@@ -353,6 +496,7 @@ static bool make_directory(const char* path) {
     fail(what.c_str(), error ? error.message().c_str() : "unknown error");
     return false;
   }
+  run.made_frame_dir = 1;
   return true;
 }
 
@@ -651,8 +795,11 @@ int capture_main(int argc, const char* const* argv, const GameDescriptor* game) 
 
   // Room for a message that names two paths.
   char error[2 * CAPTURE_PATH_BUFFER + 256];
+  // The words quoted in these messages are the command line's own bytes.
+  char shown[sizeof error * 4];
   if (!parse_capture_args(argc, argv, &run.options, error, sizeof error)) {
-    std::fprintf(stderr, "%s: %s\nusage: %s [options]\n%s", run.program, error, run.program,
+    capture_escape_text(error, shown, sizeof shown);
+    std::fprintf(stderr, "%s: %s\nusage: %s [options]\n%s", run.program, shown, run.program,
                  CAPTURE_USAGE);
     return 2;
   }
@@ -662,7 +809,8 @@ int capture_main(int argc, const char* const* argv, const GameDescriptor* game) 
     return 0;
   }
   if (!capture_check_distinct_files(o, error, sizeof error)) {
-    fail(error, "");
+    capture_escape_text(error, shown, sizeof shown);
+    fail(shown, "");
     return 2;
   }
   if (o.script_path != nullptr && !read_script(o.script_path)) return 2;
@@ -679,9 +827,10 @@ int capture_main(int argc, const char* const* argv, const GameDescriptor* game) 
   OutputFile* png = o.png_path != nullptr ? &run.out[OUT_PNG] : nullptr;
   bool opened = wav == nullptr || output_open(wav, "the sound", o.wav_path);
   if (opened && png != nullptr) opened = output_open(png, "the frame", o.png_path);
+  // The run's length is known: the header goes first, as a pipe needs it.
+  const long long planned_blocks = blocks_due(o.steps);
   if (opened && wav != nullptr) {
-    // Rewritten with the length at the end.
-    write_wav_header(wav, 0);
+    write_wav_header(wav, planned_blocks);
     if (wav->error != 0) {
       fail_output(*wav, std::strerror(wav->error));
       opened = false;
@@ -689,6 +838,7 @@ int capture_main(int argc, const char* const* argv, const GameDescriptor* game) 
   }
   if (!opened) {
     for (OutputFile& f : run.out) output_discard(&f);
+    remove_made_frame_dir();
     return 1;
   }
   run.pixels.assign((size_t)o.width * (size_t)o.height * 3, 0);
@@ -696,13 +846,14 @@ int capture_main(int argc, const char* const* argv, const GameDescriptor* game) 
   int code = start_machine();
   if (code == 0) code = run_steps();
   if (code == 0 && png != nullptr && !encode_frame(png)) code = 1;
-  if (code == 0 && wav != nullptr) write_wav_header(wav, run.blocks_mixed);
+  if (code == 0 && wav != nullptr) finish_wav(wav, planned_blocks);
   // Every output whole before any takes its name.
   if (code == 0 && png != nullptr && !output_close(png)) code = 1;
   if (code == 0 && wav != nullptr && !output_close(wav)) code = 1;
   if (code == 0 && png != nullptr && !output_commit(png)) code = 1;
   if (code == 0 && wav != nullptr && !output_commit(wav)) code = 1;
   for (OutputFile& f : run.out) output_discard(&f);
+  if (code != 0) remove_made_frame_dir();
   shell_release_device();
   return code;
 }
