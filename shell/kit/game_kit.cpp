@@ -56,18 +56,6 @@ float note_frequency(int32_t note) {
   return 440.0f * sound_pow(2.0f, (float)(note - 69) / 12.0f);
 }
 
-float clamp01(float a) {
-  return std::min(1.0f, std::max(0.0f, a));
-}
-
-uint32_t alpha_byte(float a) {
-  return (uint32_t)(int)(clamp01(a) * 255.0f + 0.5f);
-}
-
-Color alpha_bits(float a) {
-  return (Color)(alpha_byte(a) << 24);
-}
-
 Color prompt_pulse(uint32_t rgb) {
   return alpha_bits(0.6f + 0.4f * std::sin(4.0f * shell_clock)) | rgb;
 }
