@@ -15,7 +15,7 @@
 #              orivane_sound, testcard_sound): the capture run on the
 #              headless device, no renderer, about a second for all scripts
 #   --capture  the capture tools of BUILD/tools/capture instead (OpenGL on
-#              EGL: minutes)
+#              EGL: some seconds)
 #   --wine     the Windows capture tools BUILD/tools/capture/*.exe under
 #              Wine on a virtual display (Direct3D 9; BUILD e.g.
 #              build/windows)
