@@ -36,8 +36,10 @@ seconds() {
   start=$(date +%s.%N)
   taskset -c "$core" "$@" >"$work/log" 2>&1 || { echo "capture_frames: '$*' failed: $(tail -n 2 "$work/log")" >&2; exit 1; }
   end=$(date +%s.%N)
-  echo "$end - $start" | bc -l
+  awk -v a="$start" -v b="$end" 'BEGIN { print b - a }'
 }
+# calc EXPRESSION: its value (awk's arithmetic).
+calc() { awk "BEGIN { print $1 }"; }
 
 printf '%-36s %8s %10s %8s\n' script kept every_step ratio
 total_kept=0
@@ -55,9 +57,9 @@ for script in reef/captures/*.txt flight/captures/*.txt tests/captures/scripts/*
   fi
   kept=$(seconds "$tools/$program" "${args[@]}")
   all=$(seconds "$tools/$program" "${args[@]}" --draw-every-step)
-  total_kept=$(echo "$total_kept + $kept" | bc -l)
-  total_every=$(echo "$total_every + $all" | bc -l)
-  printf '%-36s %8.2f %10.2f %7.1fx\n' "$script" "$kept" "$all" "$(echo "$all / $kept" | bc -l)"
+  total_kept=$(calc "$total_kept + $kept")
+  total_every=$(calc "$total_every + $all")
+  printf '%-36s %8.2f %10.2f %7.1fx\n' "$script" "$kept" "$all" "$(calc "$all / $kept")"
 done
 printf '%-36s %8.2f %10.2f %7.1fx\n' total "$total_kept" "$total_every" \
-  "$(echo "$total_every / $total_kept" | bc -l)"
+  "$(calc "$total_every / $total_kept")"
