@@ -56,22 +56,10 @@ float note_frequency(int32_t note) {
   return 440.0f * sound_pow(2.0f, (float)(note - 69) / 12.0f);
 }
 
-float clamp01(float a) {
-  return std::min(1.0f, std::max(0.0f, a));
-}
-
 float wrap_angle(float a) {
   while (a > PI_F) a -= TWO_PI_F;
   while (a <= -PI_F) a += TWO_PI_F;
   return a;
-}
-
-uint32_t alpha_byte(float a) {
-  return (uint32_t)(int)(clamp01(a) * 255.0f + 0.5f);
-}
-
-Color alpha_bits(float a) {
-  return (Color)(alpha_byte(a) << 24);
 }
 
 Color prompt_pulse(uint32_t rgb) {

@@ -11,6 +11,7 @@
 //   the prompts' breathing alpha.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 #include "shell/controls.h"
@@ -65,14 +66,21 @@ void play_cue_rows(const CueRow* rows, int row_count, int32_t cue, float pitch);
 // MIDI note n sounds at 440 x 2^((n - 69) / 12) Hz.
 float note_frequency(int32_t note);
 // A fraction clamped to [0, 1].
-float clamp01(float a);
+inline float clamp01(float a) {
+  return std::min(1.0f, std::max(0.0f, a));
+}
 // An angle brought into (-pi, pi] by whole turns: the turn from one heading
 // to another the short way round (a half turn exactly counts as +pi).
 float wrap_angle(float a);
-// A fraction clamped to [0, 1] as a colour byte, rounded.
-uint32_t alpha_byte(float a);
+// A fraction clamped to [0, 1] as a colour byte, rounded. Inline, as the
+// frame's colours call it many times a frame.
+inline uint32_t alpha_byte(float a) {
+  return (uint32_t)(int)(clamp01(a) * 255.0f + 0.5f);
+}
 // The same byte in the alpha place of a colour.
-Color alpha_bits(float a);
+inline Color alpha_bits(float a) {
+  return (Color)(alpha_byte(a) << 24);
+}
 // The prompts' breathing colour: rgb under an alpha of 0.6 + 0.4 sin(4 T),
 // T being `shell_clock`.
 Color prompt_pulse(uint32_t rgb);

@@ -30,6 +30,11 @@ bool capture_device_read_rgb(int w, int h, uint8_t* rgb) {
   return false;
 }
 
+// The recording device draws nothing anyway.
+void capture_device_skip_draws(bool skip) {
+  (void)skip;
+}
+
 const char* capture_device_error() {
   return device_error;
 }

@@ -15,15 +15,16 @@
 #              the capture run on the headless device, no renderer, about
 #              a second for all scripts
 #   --capture  the capture tools of BUILD/tools/capture instead (OpenGL on
-#              EGL: minutes)
+#              EGL: some seconds)
 #   --wine     the Windows capture tools BUILD/tools/capture/*.exe under
 #              Wine on a virtual display (Direct3D 9; BUILD e.g.
 #              build/windows)
-#   --frames   with --capture or --wine: each script's last frame too, its
-#              PNG's hash on a line "HASH  PATH#png" (a renderer's frames
-#              are its own, so keep one list per renderer and machine, e.g.
-#              --list /tmp/gl.txt, to hold a restructuring to the same
-#              pictures)
+#   --frames   with --capture or --wine: each script's last frame too, the
+#              hash of its pixels (ImageMagick's signature, whatever the
+#              PNG's compression) on a line "HASH  PATH#png" (a renderer's
+#              frames are its own, so keep one list per renderer and
+#              machine, e.g. --list /tmp/gl.txt, to hold a restructuring to
+#              the same pictures)
 #   --record   write the lists from this run instead of checking them
 #   --list F   one list file for every game instead, lines "HASH  GAME/NAME.txt"
 #   --keep D   keep the WAVs in D
@@ -82,6 +83,7 @@ while [ $# -gt 0 ]; do
   shift
 done
 [ "$FRAMES" = 0 ] || [ "$MODE" != sound ] || cannot "--frames needs --capture or --wine (the sound programs draw nothing)"
+[ "$FRAMES" = 0 ] || command -v identify >/dev/null 2>&1 || cannot "'identify' (ImageMagick) is not installed"
 BUILD=${BUILD:-$ROOT/build/linux}
 [ -d "$BUILD" ] || cannot "build folder '$BUILD' not found"
 BUILD=$(cd "$BUILD" && pwd)
@@ -214,7 +216,7 @@ done
 if [ "$RECORD" = 1 ]; then
   for file_list in "${!RECORDED[@]}"; do
     {
-      echo "# SHA-256 of each capture script's WAV$([ "$FRAMES" = 1 ] && echo " and last frame") (tests/captures/wav_hashes.sh --record)."
+      echo "# SHA-256 of each capture script's WAV$([ "$FRAMES" = 1 ] && echo " and its last frame's pixel hash") (tests/captures/wav_hashes.sh --record)."
       printf '%s' "${RECORDED[$file_list]}"
     } >"$file_list.part" && mv "$file_list.part" "$file_list" || {
       rm -f "$file_list.part"

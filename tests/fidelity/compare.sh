@@ -24,13 +24,13 @@
 # Needs: wine (64-bit), wineserver, Xvfb, timeout, cmp. Exit code 0 when
 # every check holds, 1 when one fails, 2 when it cannot run.
 #
-# The two backends of a scene run side by side. The longest scene, the
-# flight's win after 6527 steps, is compared at 640 x 360: every one of its
-# frames is rendered either way, and a quarter of the pixels makes it about
-# three times cheaper for the same frames, panels and sound. The time bounds
-# only stop a hang: one capture may take 30 minutes and the whole check an
-# hour, many times what the slowest machine here needs (about 2 minutes on
-# 15 cores, about 8 on 2).
+# The two backends of a scene run side by side. Each tool draws on its
+# device only the frames it writes (the others are built, not rasterized),
+# so a scene costs about its steps' game time and a few drawn frames; the
+# flight's win (6527 steps) is compared at 640 x 360, as its SCENES entry
+# says. The time bounds only stop a hang: one capture may take 30 minutes
+# and the whole check an hour, many times what the slowest machine here
+# needs (under half a minute on 15 cores).
 set -u
 
 if [ -z "${FIDELITY_BOUNDED:-}" ]; then

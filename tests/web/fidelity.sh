@@ -7,12 +7,10 @@
 #     every channel (frame_compare);
 #   - the WAVs of the whole run are the same file, byte for byte.
 # The sizes are the scripts' own, but for a scene the game's SCENES entry
-# gives a size (NAME:EVERY:WxH, as the flight's win at 640 x 360), and a
-# script of more than 1000 steps (the wins, the long rounds) runs at
-# 640 x 360: every frame of a run is drawn either way, and software WebGL
-# draws a long run about three times faster at a quarter of the pixels, for
-# the same frames, panels and sound. The shorter scripts, most of them, are
-# held at their full size.
+# gives a size (NAME:EVERY:WxH, as the flight's win at 640 x 360). Both
+# tools draw only the final frame on the device (the others are built, not
+# rasterized), so a long run costs little more than a short one at any
+# size.
 #
 # Usage: tests/web/fidelity.sh [LINUX_BUILD [WEB_BUILD]]
 #   LINUX_BUILD  default build/linux: games.txt, the capture tools, frame_compare
@@ -69,7 +67,6 @@ while IFS='|' read -r game _ captures _ scenes _; do
     steps=$(sed -n 's/.*--steps \([0-9]*\).*/\1/p' <<<"$header")
     [ -n "$seed" ] && [ -n "$steps" ] || cannot "$script has no seed and steps in its header"
     if [ -z "$size" ]; then size=$(sed -n 's/.*--size \([0-9]*x[0-9]*\).*/\1/p' <<<"$header"); fi
-    if [ -z "$size" ] && [ "$steps" -gt 1000 ]; then size=640x360; fi
     [ -n "$size" ] || size=1280x720
     mkdir -p "$WORK/gl/$game" "$WORK/web/$game"
     RUNS+=("${game}_capture:$script:$size")

@@ -20,5 +20,9 @@ bool capture_device_prepare(int w, int h);
 // The last drawn frame, w x h, as red, green and blue bytes, top row first.
 // False with the reason in capture_device_error().
 bool capture_device_read_rgb(int w, int h, uint8_t* rgb);
+// While set, the frames drawn are built and sent as always but the device
+// leaves out its clears and draw calls, so that a frame nobody reads costs
+// no rasterizing; its state stays as a drawn frame leaves it.
+void capture_device_skip_draws(bool skip);
 // Why the last step of the device failed, or "".
 const char* capture_device_error();

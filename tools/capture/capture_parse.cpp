@@ -26,6 +26,8 @@ const char* const CAPTURE_USAGE =
     "  --wav FILE        the sound of the whole run, 22050 Hz mono 16-bit\n"
     "  --every K         with --png-dir: a frame every K steps\n"
     "  --png-dir DIR     where those frames go (step_NNNNNN.png)\n"
+    "  --draw-every-step every step's frame drawn on the device, not only the\n"
+    "                    frames written (the same pixels, far slower)\n"
     "  --help            this text\n";
 
 // ---------------------------------------------------------------------------
@@ -204,11 +206,13 @@ static bool parse_whole(const char* token, long long max, long long* out) {
   return true;
 }
 
+// A value too small for a float (1e-45, 1e-50) is a number all the same:
+// strtof gives the nearest subnormal or zero, with ERANGE, which is why
+// only a value that is not finite (too large, or "inf", "nan") is refused.
 static bool parse_canvas_number(const char* token, float* out) {
-  errno = 0;
   char* end = nullptr;
   const float value = std::strtof(token, &end);
-  if (end == token || *end != '\0' || errno == ERANGE || !std::isfinite(value)) return false;
+  if (end == token || *end != '\0' || !std::isfinite(value)) return false;
   *out = value;
   return true;
 }
@@ -442,7 +446,10 @@ bool parse_script(const char* text, std::vector<ScriptCommand>* out, char* error
     bool has_command = false;
     if (line.find('\0') != std::string::npos ||
         !parse_script_line(line.c_str(), &c, &has_command, message, sizeof message)) {
-      std::snprintf(error, error_size, "line %d: %s", line_number, message);
+      // The words quoted in the message are the script's own bytes.
+      char shown[sizeof message * 4];
+      capture_escape_text(message, shown, sizeof shown);
+      std::snprintf(error, error_size, "line %d: %s", line_number, shown);
       return false;
     }
     if (!has_command) continue;
@@ -512,13 +519,14 @@ bool parse_capture_args(int argc, const char* const* argv, CaptureOptions* out, 
   CaptureOptions o = {};
   o.width = CAPTURE_DEFAULT_WIDTH;
   o.height = CAPTURE_DEFAULT_HEIGHT;
-  bool seen[9] = {};
-  static const char* const NAMES[9] = {"--seed", "--steps", "--script",  "--png", "--size",
-                                       "--wav",  "--every", "--png-dir", "--help"};
+  bool seen[10] = {};
+  static const char* const NAMES[10] = {
+      "--seed", "--steps", "--script",  "--png",  "--size",
+      "--wav",  "--every", "--png-dir", "--help", "--draw-every-step"};
   for (int i = 1; i < argc; ++i) {
     const char* arg = argv[i];
     int which = -1;
-    for (int k = 0; k < 9; ++k) {
+    for (int k = 0; k < 10; ++k) {
       if (std::strcmp(arg, NAMES[k]) == 0) which = k;
     }
     if (which < 0) {
@@ -532,6 +540,10 @@ bool parse_capture_args(int argc, const char* const* argv, CaptureOptions* out, 
     seen[which] = true;
     if (which == 8) {
       o.help = true;
+      continue;
+    }
+    if (which == 9) {
+      o.draw_every_step = true;
       continue;
     }
     if (i + 1 >= argc) {
@@ -695,4 +707,60 @@ bool capture_check_distinct_files(const CaptureOptions& o, char* error, size_t e
     return false;
   }
   return true;
+}
+
+// ---------------------------------------------------------------------------
+// Messages.
+
+// The length of the well-formed UTF-8 sequence of a printable character at
+// p (2 to 4 bytes), or 0.
+static size_t utf8_printable_length(const unsigned char* p) {
+  const unsigned char c = p[0];
+  size_t n = 0;
+  unsigned char lo = 0x80, hi = 0xBF;  // the second byte's range
+  if (c >= 0xC2 && c <= 0xDF) {
+    n = 2;
+    if (c == 0xC2) lo = 0xA0;  // U+0080 to U+009F are controls
+  } else if (c >= 0xE0 && c <= 0xEF) {
+    n = 3;
+    if (c == 0xE0) lo = 0xA0;  // no overlong forms
+    if (c == 0xED) hi = 0x9F;  // no surrogates
+  } else if (c >= 0xF0 && c <= 0xF4) {
+    n = 4;
+    if (c == 0xF0) lo = 0x90;
+    if (c == 0xF4) hi = 0x8F;  // nothing past U+10FFFF
+  } else {
+    return 0;
+  }
+  if (p[1] < lo || p[1] > hi) return 0;
+  for (size_t i = 2; i < n; ++i) {
+    if (p[i] < 0x80 || p[i] > 0xBF) return 0;
+  }
+  return n;
+}
+
+void capture_escape_text(const char* text, char* out, size_t out_size) {
+  if (out_size == 0) return;
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
+  size_t used = 0;
+  while (*p != '\0') {
+    size_t n = 1;
+    char piece[8];
+    if (*p >= 0x20 && *p < 0x7F) {
+      piece[0] = (char)*p;
+      piece[1] = '\0';
+    } else if ((n = utf8_printable_length(p)) != 0) {
+      std::memcpy(piece, p, n);
+      piece[n] = '\0';
+    } else {
+      n = 1;
+      std::snprintf(piece, sizeof piece, "\\x%02x", *p);
+    }
+    const size_t len = std::strlen(piece);
+    if (used + len >= out_size) break;
+    std::memcpy(out + used, piece, len);
+    used += len;
+    p += n;
+  }
+  out[used] = '\0';
 }

@@ -93,7 +93,7 @@ const int CAPTURE_MAX_SIDE = 8192;
 const int CAPTURE_MAX_STEPS = 100000000;
 // The longest path taken for a file or the frame directory. The tool's path
 // buffers hold that and a frame's name ("/step_100000000.png") and a
-// temporary suffix (".4294967295.tmp") after it.
+// temporary suffix (".4294967295.4294967295.tmp") after it.
 const size_t CAPTURE_MAX_PATH = 4000;
 const size_t CAPTURE_PATH_BUFFER = 4096;
 // The largest script read.
@@ -108,6 +108,7 @@ struct CaptureOptions {
   const char* wav_path;  // null: no sound written
   int every;             // 0: no frame series
   const char* png_dir;
+  bool draw_every_step;  // every frame drawn on the device, not only those written
   bool help;
 };
 
@@ -123,6 +124,12 @@ bool capture_same_file(const char* a, const char* b);
 // are one file: the script, --png, --wav, and the frames --every writes
 // into --png-dir.
 bool capture_check_distinct_files(const CaptureOptions& o, char* error, size_t error_size);
+
+// `text` copied into `out` (always ended, cut to fit) with every byte a
+// terminal could take for a command written as \xNN: control characters
+// (below 0x20, 0x7F, and U+0080 to U+009F), and bytes that are no part of
+// well-formed UTF-8. Printable ASCII and other UTF-8 characters stay.
+void capture_escape_text(const char* text, char* out, size_t out_size);
 
 // The usage text, for --help and after an error.
 extern const char* const CAPTURE_USAGE;

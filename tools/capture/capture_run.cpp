@@ -11,23 +11,22 @@
 #ifdef _WIN32
 // windows.h before shell/keys.h, whose key codes fill in only what
 // windows.h has not defined.
+#include <fcntl.h>
+#include <io.h>
 #include <process.h>
 #include <windows.h>
 #else
+#include <fcntl.h>
 #include <unistd.h>
 #endif
 
-// The PNG writer, compiled here so that every build writes its frames with
-// the same code.
-#define STB_IMAGE_WRITE_STATIC
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#include <stb_image_write.h>
 #include <sys/stat.h>
 
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -41,6 +40,7 @@
 #include "shell/shell.h"
 #include "tools/capture/capture_device.h"
 #include "tools/capture/capture_parse.h"
+#include "tools/capture/capture_png.h"
 
 // Steps per second and samples per block: a block of sound is due for every
 // BLOCK_SAMPLES / SAMPLE_RATE seconds of game time.
@@ -48,12 +48,15 @@ static const long long STEPS_PER_SECOND = 60;
 static const long long WAV_HEADER_BYTES = 44;
 
 // An output file. A new file, or one already there as a regular file, is
-// written under a temporary name beside it ("NAME.PID.tmp") and takes its
-// own name only once every byte is written, flushed and closed, so that a
-// run that fails or is stopped leaves nothing under that name (a file
+// written under a temporary name beside it ("NAME.PID.N.tmp", made anew
+// and exclusively, never through a link that is there already) and takes
+// its own name only once every byte is written, flushed and closed, so that
+// a run that fails or is stopped leaves nothing under that name (a file
 // already there stays as it was). A path that is there but is no regular
 // file (a device such as /dev/null, a pipe) cannot be replaced: it is
-// written in place, and never removed.
+// written in place, and never removed. A pipe is opened only while a
+// process reads it (otherwise the run is refused at once), and nothing
+// written in place is ever sought back to.
 struct OutputFile {
   const char* what;  // "the frame", "the sound": for messages
   FILE* file;
@@ -82,6 +85,9 @@ struct CaptureRun {
   float finger_y[CAPTURE_MAX_FINGER + 1];
   std::vector<uint8_t> pixels;
   OutputFile out[OUT_COUNT];
+  // The frame directory, when this run made it (removed again by a run
+  // that fails while it is empty).
+  volatile std::sig_atomic_t made_frame_dir;
   long long blocks_mixed;
   int16_t block[BLOCK_SAMPLES];
   uint8_t block_bytes[BLOCK_SAMPLES * 2];
@@ -134,6 +140,18 @@ static void remove_temp(OutputFile* f) {
   f->temp_exists = 0;
 }
 
+// Removes the frame directory this run made, when it is empty (a failed
+// run); a directory that holds anything stays. Safe in the stop handler.
+static void remove_made_frame_dir() {
+  if (!run.made_frame_dir) return;
+#ifdef _WIN32
+  RemoveDirectoryA(run.options.png_dir);
+#else
+  rmdir(run.options.png_dir);
+#endif
+  run.made_frame_dir = 0;
+}
+
 // SIGTERM, SIGINT or SIGHUP mid-run: the temporaries go, then the signal
 // ends the program as it would have. (On Windows a temporary still open
 // cannot be deleted; it stays under its ".tmp" name.)
@@ -147,6 +165,7 @@ static void stop_handler(int sig) {
 #endif
     }
   }
+  remove_made_frame_dir();
   std::signal(sig, SIG_DFL);
   std::raise(sig);
 }
@@ -158,6 +177,98 @@ static void install_stop_handler() {
   std::signal(SIGBREAK, stop_handler);
 #else
   std::signal(SIGHUP, stop_handler);
+  // A pipe whose reader goes away fails the write (EPIPE), which is told
+  // and cleaned up like any other, rather than ending the program.
+  std::signal(SIGPIPE, SIG_IGN);
+#endif
+}
+
+#ifdef _WIN32
+// The text of a Windows error code, without its line break.
+static void windows_error_text(DWORD code, char* text, size_t size) {
+  if (FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, NULL, code, 0,
+                     text, (DWORD)size, NULL) == 0) {
+    std::snprintf(text, size, "error %lu", (unsigned long)code);
+  }
+  for (size_t len = std::strlen(text); len > 0 && (text[len - 1] == '\n' || text[len - 1] == '\r');
+       --len) {
+    text[len - 1] = '\0';
+  }
+}
+#endif
+
+// A new file at `path`, made exclusively: never one already there, nor
+// through a symbolic link (CREATE_NEW follows none on Windows; O_EXCL with
+// O_CREAT follows none elsewhere). Null with *exists set when something is
+// there already, or with the reason in `reason`.
+static FILE* create_new_file(const char* path, bool* exists, char* reason, size_t size) {
+  *exists = false;
+#ifdef _WIN32
+  HANDLE h = CreateFileA(path, GENERIC_WRITE, 0, NULL, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, NULL);
+  if (h == INVALID_HANDLE_VALUE) {
+    const DWORD code = GetLastError();
+    *exists = code == ERROR_FILE_EXISTS || code == ERROR_ALREADY_EXISTS;
+    windows_error_text(code, reason, size);
+    return nullptr;
+  }
+  const int fd = _open_osfhandle((intptr_t)h, _O_WRONLY | _O_BINARY);
+  if (fd < 0) {
+    CloseHandle(h);
+    DeleteFileA(path);
+    std::snprintf(reason, size, "%s", std::strerror(errno));
+    return nullptr;
+  }
+  FILE* file = _fdopen(fd, "wb");
+  if (file == nullptr) {
+    std::snprintf(reason, size, "%s", std::strerror(errno));
+    _close(fd);
+    DeleteFileA(path);
+  }
+  return file;
+#else
+  const int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    *exists = errno == EEXIST;
+    std::snprintf(reason, size, "%s", std::strerror(errno));
+    return nullptr;
+  }
+  FILE* file = fdopen(fd, "wb");
+  if (file == nullptr) {
+    std::snprintf(reason, size, "%s", std::strerror(errno));
+    close(fd);
+    unlink(path);
+  }
+  return file;
+#endif
+}
+
+// A path that is there and no regular file, opened to be written in place.
+// A pipe is opened without waiting for a reader (none: refused at once),
+// then written as any file is.
+static FILE* open_in_place(const char* path, char* reason, size_t size) {
+#ifdef _WIN32
+  FILE* file = std::fopen(path, "wb");
+  if (file == nullptr) std::snprintf(reason, size, "%s", std::strerror(errno));
+  return file;
+#else
+  const int fd = open(path, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    const int error = errno;
+    if (error == ENXIO) {
+      std::snprintf(reason, size, "a pipe that no process is reading");
+    } else {
+      std::snprintf(reason, size, "%s", std::strerror(error));
+    }
+    return nullptr;
+  }
+  const int flags = fcntl(fd, F_GETFL);
+  FILE* file = nullptr;
+  if (flags >= 0 && fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0) file = fdopen(fd, "wb");
+  if (file == nullptr) {
+    std::snprintf(reason, size, "%s", std::strerror(errno));
+    close(fd);
+  }
+  return file;
 #endif
 }
 
@@ -170,7 +281,8 @@ static bool output_open(OutputFile* f, const char* what, const char* path) {
   f->error = 0;
   f->temp_exists = 0;
   const int n = std::snprintf(f->path, sizeof f->path, "%s", path);
-  const int m = std::snprintf(f->temp, sizeof f->temp, "%s.%u.tmp", path, process_id());
+  const int m =
+      std::snprintf(f->temp, sizeof f->temp, "%s.%u.%u.tmp", path, 4294967295u, 4294967295u);
   if (n < 0 || m < 0 || (size_t)m >= sizeof f->temp) {
     fail_output(*f, "the path is too long");
     return false;
@@ -183,12 +295,30 @@ static bool output_open(OutputFile* f, const char* what, const char* path) {
     }
     f->in_place = !S_ISREG(st.st_mode);
   }
-  if (!f->in_place) f->temp_exists = 1;
-  f->file = std::fopen(f->in_place ? f->path : f->temp, "wb");
+  char reason[256];
+  if (f->in_place) {
+    f->file = open_in_place(f->path, reason, sizeof reason);
+  } else {
+    // A name of the process and a number that differs from try to try:
+    // a name taken (by a file, a link, anything) is passed over, never
+    // opened.
+    static unsigned serial = 0;
+    if (serial == 0) serial = (unsigned)std::time(nullptr) * 2654435761u + 1u;
+    bool exists = true;
+    for (int attempt = 0; attempt < 100 && f->file == nullptr && exists; ++attempt) {
+      serial = serial * 1664525u + 1013904223u;
+      std::snprintf(f->temp, sizeof f->temp, "%s.%u.%u.tmp", path, process_id(), serial);
+      // Marked for the stop handler only once it is ours: a name found
+      // taken is someone else's.
+      f->file = create_new_file(f->temp, &exists, reason, sizeof reason);
+      if (f->file != nullptr) f->temp_exists = 1;
+    }
+    if (f->file == nullptr && exists) {
+      std::snprintf(reason, sizeof reason, "no free name for its temporary file");
+    }
+  }
   if (f->file == nullptr) {
-    const int error = errno;
-    f->temp_exists = 0;
-    fail_output(*f, std::strerror(error));
+    fail_output(*f, reason);
     return false;
   }
   return true;
@@ -230,17 +360,8 @@ static bool output_commit(OutputFile* f) {
 #ifdef _WIN32
   // rename() on Windows does not replace an existing file.
   if (MoveFileExA(f->temp, f->path, MOVEFILE_REPLACE_EXISTING) == 0) {
-    const DWORD code = GetLastError();
     char text[256];
-    if (FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, NULL, code, 0,
-                       text, sizeof text, NULL) == 0) {
-      std::snprintf(text, sizeof text, "error %lu", (unsigned long)code);
-    }
-    // FormatMessage ends its text with a line break.
-    for (size_t len = std::strlen(text);
-         len > 0 && (text[len - 1] == '\n' || text[len - 1] == '\r'); --len) {
-      text[len - 1] = '\0';
-    }
+    windows_error_text(GetLastError(), text, sizeof text);
     fail_output(*f, text);
     remove_temp(f);
     return false;
@@ -267,7 +388,9 @@ static void put_le(uint8_t* p, uint32_t value, int bytes) {
   for (int i = 0; i < bytes; ++i) p[i] = (uint8_t)(value >> (8 * i));
 }
 
-// PCM, one channel, 22050 samples a second, 16 bits.
+// PCM, one channel, 22050 samples a second, 16 bits: the header for
+// `blocks` blocks, written where the file stands (its start, before the
+// first sample).
 static void write_wav_header(OutputFile* f, long long blocks) {
   const uint32_t data = (uint32_t)(blocks * BLOCK_SAMPLES * 2);
   uint8_t h[WAV_HEADER_BYTES];
@@ -283,8 +406,24 @@ static void write_wav_header(OutputFile* f, long long blocks) {
   put_le(h + 34, 16, 2);
   std::memcpy(h + 36, "data", 4);
   put_le(h + 40, data, 4);
-  output_seek_start(f);
   output_write(f, h, sizeof h);
+}
+
+// The sound's header was written for the whole run. A game closed part-way
+// mixed fewer blocks: a file of its own gets the header again with their
+// number; one written in place, which cannot be sought back to (a pipe),
+// gets silence up to the length its header gives.
+static void finish_wav(OutputFile* f, long long planned) {
+  if (run.blocks_mixed == planned) return;
+  if (!f->in_place) {
+    output_seek_start(f);
+    write_wav_header(f, run.blocks_mixed);
+    return;
+  }
+  std::memset(run.block_bytes, 0, sizeof run.block_bytes);
+  for (long long b = run.blocks_mixed; b < planned && f->error == 0; ++b) {
+    output_write(f, run.block_bytes, sizeof run.block_bytes);
+  }
 }
 
 // The blocks whose whole span of game time has passed after `steps` steps.
@@ -325,7 +464,7 @@ static bool encode_frame(OutputFile* f) {
     fail(what.c_str(), capture_device_error());
     return false;
   }
-  if (stbi_write_png_to_func(png_bytes, f, w, h, 3, run.pixels.data(), w * 3) == 0) {
+  if (!capture_png_write(run.pixels.data(), w, h, png_bytes, f)) {
     fail_output(*f, "the PNG encoder failed");
     return false;
   }
@@ -363,6 +502,7 @@ static bool make_directory(const char* path) {
     fail(what.c_str(), error ? error.message().c_str() : "unknown error");
     return false;
   }
+  run.made_frame_dir = 1;
   return true;
 }
 
@@ -454,11 +594,17 @@ static void push_touch(int event, int finger, float x, float y) {
                  y * canvas_scale + canvas_offset_y);
 }
 
+// Whether a key going down is a system key: F10, or any key while Alt
+// (without Control) is held.
+static bool is_system_key(const bool* held, uint32_t code) {
+  return code == VK_F10 || (held[VK_MENU] && !held[VK_CONTROL]);
+}
+
 // A key goes down as a keyboard would send it: a repeat while the script
 // already holds it, a system key while Alt (without Control) is held.
 static void push_key_down(uint32_t code) {
   const bool repeat = run.held[code];
-  const bool sys = code == VK_F10 || (run.held[VK_MENU] && !run.held[VK_CONTROL]);
+  const bool sys = is_system_key(run.held, code);
   run.held[code] = true;
   headless_key_down(code, repeat, sys);
 }
@@ -567,25 +713,100 @@ static int start_machine() {
   return 0;
 }
 
+// The step at whose lines the game is closed (Alt+F4, as the shell's key
+// rule has it), or -1: the keys the script holds are followed through the
+// script as deliver_step_input will hold them.
+static int closing_step() {
+  bool held[256] = {};
+  for (const ScriptCommand& c : run.script) {
+    switch (c.action) {
+      case SCRIPT_DOWN:
+      case SCRIPT_PRESS:
+        if (c.key == VK_F4 && is_system_key(held, c.key)) return c.step;
+        held[c.key] = c.action == SCRIPT_DOWN;
+        break;
+      case SCRIPT_UP:
+        held[c.key] = false;
+        break;
+      case SCRIPT_FOCUS_LOST:
+        std::memset(held, 0, sizeof held);
+        break;
+      default:
+        break;
+    }
+  }
+  return -1;
+}
+
+// Which frames are drawn on the device. Every frame is built (the game's
+// render and the batch run as always: the render draws from rng_state, and
+// the device's state follows every frame), but only a frame that is written
+// needs the device's clears and draws: one of the series, or the final one.
+// Each frame clears the whole target first, so a drawn frame shows the same
+// whatever frames before it were left undrawn.
+struct FramePlan {
+  bool every_frame;   // --draw-every-step
+  int final_after;    // the final frame: the one drawn after this many steps
+  bool final_extra;   // ... or the one after the lines of the last step
+  bool final_needed;  // --png
+};
+static FramePlan plan;
+
+static void plan_frames() {
+  const CaptureOptions& o = run.options;
+  plan.every_frame = o.draw_every_step;
+  plan.final_needed = o.png_path != nullptr;
+  plan.final_extra = false;
+  plan.final_after = o.steps;
+  const int closed_at = closing_step();
+  if (closed_at >= 0 && closed_at <= o.steps) {
+    // The game ends at that step's lines: its final frame is the one drawn
+    // before them.
+    plan.final_after = closed_at;
+  } else {
+    for (const ScriptCommand& c : run.script) {
+      if (c.step == o.steps) plan.final_extra = true;
+    }
+  }
+}
+
+// Whether the frame after `steps` steps (extra: after the lines of the last
+// step) is drawn; set on the device before the frame is built.
+static bool draw_frame(int steps, bool extra) {
+  const CaptureOptions& o = run.options;
+  bool drawn = plan.every_frame;
+  if (!extra && o.every != 0 && steps >= 1 && steps % o.every == 0) drawn = true;
+  if (plan.final_needed && extra == plan.final_extra && steps == plan.final_after) drawn = true;
+  capture_device_skip_draws(!drawn);
+  shell_frame();
+  return drawn;
+}
+
 static int run_steps() {
   const CaptureOptions& o = run.options;
+  plan_frames();
   // The first pass of the real loop draws before any step has run.
-  shell_frame();
+  bool last_drawn = draw_frame(0, false);
   for (int step = 0; step <= o.steps; ++step) {
     const bool had_input = deliver_step_input(step);
     if (!shell_running.load(std::memory_order_relaxed)) {
       std::fprintf(stderr, "%s: the game ended before step %d (closed or Alt+F4)\n", run.program,
                    step);
+      if (!last_drawn && plan.final_needed) {
+        // Not foreseen by closing_step: the final frame was never drawn.
+        fail("the game ended where the run did not foresee it", "run again with --draw-every-step");
+        return 1;
+      }
       return 0;
     }
     if (step == o.steps) {
       // Lines for the step after the last one show in the final frame only.
-      if (had_input) shell_frame();
+      if (had_input) draw_frame(step, true);
       return 0;
     }
     shell_step();
     if (!mix_due_blocks(step + 1)) return 1;
-    shell_frame();
+    last_drawn = draw_frame(step + 1, false);
     if (o.every != 0 && (step + 1) % o.every == 0 && !write_series_frame(step + 1)) return 1;
   }
   return 0;
@@ -597,8 +818,11 @@ int capture_main(int argc, const char* const* argv, const GameDescriptor* game) 
 
   // Room for a message that names two paths.
   char error[2 * CAPTURE_PATH_BUFFER + 256];
+  // The words quoted in these messages are the command line's own bytes.
+  char shown[sizeof error * 4];
   if (!parse_capture_args(argc, argv, &run.options, error, sizeof error)) {
-    std::fprintf(stderr, "%s: %s\nusage: %s [options]\n%s", run.program, error, run.program,
+    capture_escape_text(error, shown, sizeof shown);
+    std::fprintf(stderr, "%s: %s\nusage: %s [options]\n%s", run.program, shown, run.program,
                  CAPTURE_USAGE);
     return 2;
   }
@@ -608,7 +832,8 @@ int capture_main(int argc, const char* const* argv, const GameDescriptor* game) 
     return 0;
   }
   if (!capture_check_distinct_files(o, error, sizeof error)) {
-    fail(error, "");
+    capture_escape_text(error, shown, sizeof shown);
+    fail(shown, "");
     return 2;
   }
   if (o.script_path != nullptr && !read_script(o.script_path)) return 2;
@@ -625,9 +850,10 @@ int capture_main(int argc, const char* const* argv, const GameDescriptor* game) 
   OutputFile* png = o.png_path != nullptr ? &run.out[OUT_PNG] : nullptr;
   bool opened = wav == nullptr || output_open(wav, "the sound", o.wav_path);
   if (opened && png != nullptr) opened = output_open(png, "the frame", o.png_path);
+  // The run's length is known: the header goes first, as a pipe needs it.
+  const long long planned_blocks = blocks_due(o.steps);
   if (opened && wav != nullptr) {
-    // Rewritten with the length at the end.
-    write_wav_header(wav, 0);
+    write_wav_header(wav, planned_blocks);
     if (wav->error != 0) {
       fail_output(*wav, std::strerror(wav->error));
       opened = false;
@@ -635,6 +861,7 @@ int capture_main(int argc, const char* const* argv, const GameDescriptor* game) 
   }
   if (!opened) {
     for (OutputFile& f : run.out) output_discard(&f);
+    remove_made_frame_dir();
     return 1;
   }
   run.pixels.assign((size_t)o.width * (size_t)o.height * 3, 0);
@@ -642,13 +869,14 @@ int capture_main(int argc, const char* const* argv, const GameDescriptor* game) 
   int code = start_machine();
   if (code == 0) code = run_steps();
   if (code == 0 && png != nullptr && !encode_frame(png)) code = 1;
-  if (code == 0 && wav != nullptr) write_wav_header(wav, run.blocks_mixed);
+  if (code == 0 && wav != nullptr) finish_wav(wav, planned_blocks);
   // Every output whole before any takes its name.
   if (code == 0 && png != nullptr && !output_close(png)) code = 1;
   if (code == 0 && wav != nullptr && !output_close(wav)) code = 1;
   if (code == 0 && png != nullptr && !output_commit(png)) code = 1;
   if (code == 0 && wav != nullptr && !output_commit(wav)) code = 1;
   for (OutputFile& f : run.out) output_discard(&f);
+  if (code != 0) remove_made_frame_dir();
   shell_release_device();
   return code;
 }

@@ -61,6 +61,10 @@ bool capture_device_read_rgb(int w, int h, uint8_t* rgb) {
 }
 
 // The window's own failures first, then the renderer's.
+void capture_device_skip_draws(bool skip) {
+  d3d9_renderer_skip_draws(skip);
+}
+
 const char* capture_device_error() {
   return capture_d3d9.error[0] != '\0' ? capture_d3d9.error : d3d9_renderer_error();
 }

@@ -35,6 +35,10 @@ bool capture_device_read_rgb(int w, int h, uint8_t* rgb) {
   return true;
 }
 
+void capture_device_skip_draws(bool skip) {
+  gl_renderer_skip_draws(skip);
+}
+
 const char* capture_device_error() {
   return web_device.error;
 }

@@ -210,6 +210,10 @@ void gl_finish() {
   if (gl.ready) gl.Finish();
 }
 
+void gl_renderer_skip_draws(bool skip) {
+  gl.skip_draws = skip;
+}
+
 // ---------------------------------------------------------------------------
 // Offscreen target.
 
@@ -306,7 +310,7 @@ void platform_clear(Color color, float depth, uint32_t stencil) {
     gl.ClearDepth((double)depth);
   }
   gl.ClearStencil((GLint)stencil);
-  gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+  if (!gl.skip_draws) gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
   gl.DepthMask(gl.depth_writes ? GL_TRUE : GL_FALSE);
 }
 
@@ -452,7 +456,7 @@ void platform_draw_triangles(const Vertex* vertices, int count) {
     } else {
       gl.BufferSubData(GL_ARRAY_BUFFER, offset, bytes, vertices);
     }
-    gl.DrawArrays(GL_TRIANGLES, gl.stream_next, n);
+    if (!gl.skip_draws) gl.DrawArrays(GL_TRIANGLES, gl.stream_next, n);
     gl.stream_next += n;
     vertices += n;
     count -= n;

@@ -48,6 +48,12 @@ void gl_offscreen_release();
 void gl_read_pixels_rgb(int w, int h, uint8_t* rgb);
 // Waits until every queued command has been carried out.
 void gl_finish();
+// While set, clears and draw calls are left out and everything else (state,
+// uniforms, uploads into the stream buffers, meshes, the atlas) is done as
+// always, so that the device is in the same state after a frame whether it
+// was drawn or not: a host that reads only some frames (the capture tool)
+// sets it for the others. Init clears it.
+void gl_renderer_skip_draws(bool skip);
 
 // The GLSL body shared by both languages (without its version line), for
 // tests that build it on a context of either kind.

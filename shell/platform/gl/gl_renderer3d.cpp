@@ -350,7 +350,7 @@ static void draw_from_memory(GlStream& s, const void* vertices, int count) {
     } else {
       gl.BufferSubData(GL_ARRAY_BUFFER, offset, size, bytes);
     }
-    gl.DrawArrays(GL_TRIANGLES, s.next, n);
+    if (!gl.skip_draws) gl.DrawArrays(GL_TRIANGLES, s.next, n);
     s.next += n;
     bytes += size;
     count -= n;
@@ -435,7 +435,7 @@ void platform_clear_depth(float depth) {
   } else {
     gl.ClearDepth((double)depth);
   }
-  gl.Clear(GL_DEPTH_BUFFER_BIT);
+  if (!gl.skip_draws) gl.Clear(GL_DEPTH_BUFFER_BIT);
   gl.DepthMask(gl.depth_writes ? GL_TRUE : GL_FALSE);
 }
 
@@ -513,7 +513,7 @@ void platform_draw_mesh(int mesh, int triangle_count) {
   if ((long long)triangle_count * 3 > (long long)m.index_count) return;
   use_3d_program();
   gl.BindVertexArray(m.vertex_array);
-  gl.DrawElements(GL_TRIANGLES, triangle_count * 3, GL_UNSIGNED_SHORT, nullptr);
+  if (!gl.skip_draws) gl.DrawElements(GL_TRIANGLES, triangle_count * 3, GL_UNSIGNED_SHORT, nullptr);
   gl.BindVertexArray(0);
 }
 

@@ -170,6 +170,7 @@ struct GlRenderer {
   int target_w, target_h;
   int view_x, view_y, view_w, view_h;  // the viewport, top-left origin
   bool depth_writes;                   // Direct3D 9's ZWRITEENABLE; clears leave it as it was
+  bool skip_draws;                     // clears and draws left out (gl_renderer_skip_draws)
   Gl3dState d3;
   char error[512];
   // The atlas's locked memory (B, G, R, A bytes of each 0xAARRGGBB texel),

@@ -62,9 +62,14 @@ struct D3d9Renderer {
   int depth_format;  // DepthFormat of the device's depth buffer
   D3d9Mesh meshes[MAX_MESHES];
   int mesh_count;
+  bool skip_draws;  // d3d9_renderer_skip_draws
   char error[160];
 };
 static D3d9Renderer d3d9;
+
+void d3d9_renderer_skip_draws(bool skip) {
+  d3d9.skip_draws = skip;
+}
 
 void d3d9_renderer_set_window(HWND window, int output) {
   d3d9.window = window;
@@ -186,7 +191,7 @@ void platform_set_viewport(int x, int y, int w, int h) {
 void platform_clear(Color color, float depth, uint32_t stencil) {
   DWORD flags = D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER;
   if (d3d9.depth_format == DEPTH_D24S8) flags |= D3DCLEAR_STENCIL;
-  d3d9.device->Clear(0, NULL, flags, (D3DCOLOR)color, depth, (DWORD)stencil);
+  if (!d3d9.skip_draws) d3d9.device->Clear(0, NULL, flags, (D3DCOLOR)color, depth, (DWORD)stencil);
 }
 
 void platform_device_release() {
@@ -334,6 +339,7 @@ void platform_set_blend(int mode) {
 }
 
 void platform_draw_triangles(const Vertex* vertices, int count) {
+  if (d3d9.skip_draws) return;
   d3d9.device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, (UINT)(count / 3), vertices,
                                (UINT)sizeof(Vertex));
 }
@@ -459,7 +465,7 @@ void platform_set_depth_writes(bool on) {
 }
 
 void platform_clear_depth(float depth) {
-  d3d9.device->Clear(0, NULL, D3DCLEAR_ZBUFFER, 0, depth, 0);
+  if (!d3d9.skip_draws) d3d9.device->Clear(0, NULL, D3DCLEAR_ZBUFFER, 0, depth, 0);
 }
 
 int platform_mesh_create(const MeshVertex* vertices, int vertex_count, const uint16_t* indices,
@@ -506,21 +512,25 @@ void platform_draw_mesh(int mesh, int triangle_count) {
   d->SetFVF(MESH_FVF);
   d->SetStreamSource(0, m.vertices, 0, (UINT)sizeof(MeshVertex));
   d->SetIndices(m.indices);
-  d->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, (UINT)m.vertex_count, 0, (UINT)triangle_count);
+  if (!d3d9.skip_draws)
+    d->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, (UINT)m.vertex_count, 0,
+                            (UINT)triangle_count);
 }
 
 void platform_draw_mesh_triangles(const MeshVertex* vertices, int vertex_count) {
   if (vertex_count < 3) return;
   d3d9.device->SetFVF(MESH_FVF);
-  d3d9.device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, (UINT)(vertex_count / 3), vertices,
-                               (UINT)sizeof(MeshVertex));
+  if (!d3d9.skip_draws)
+    d3d9.device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, (UINT)(vertex_count / 3), vertices,
+                                 (UINT)sizeof(MeshVertex));
 }
 
 void platform_draw_world_triangles(const WorldVertex* vertices, int vertex_count) {
   if (vertex_count < 3) return;
   d3d9.device->SetFVF(WORLD_FVF);
-  d3d9.device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, (UINT)(vertex_count / 3), vertices,
-                               (UINT)sizeof(WorldVertex));
+  if (!d3d9.skip_draws)
+    d3d9.device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, (UINT)(vertex_count / 3), vertices,
+                                 (UINT)sizeof(WorldVertex));
 }
 
 void platform_mesh_release_all() {

@@ -31,5 +31,12 @@ void d3d9_renderer_set_window(HWND window, int output);
 // d3d9_renderer_error().
 bool d3d9_read_back_buffer_rgb(int w, int h, uint8_t* rgb);
 
+// While set, clears and draw calls are left out and everything else (render
+// states, transforms, textures, meshes) is done as always, so that the
+// device is in the same state after a frame whether it was drawn or not: a
+// host that reads only some frames (the capture tool) sets it for the
+// others.
+void d3d9_renderer_skip_draws(bool skip);
+
 // Why the last failing call failed, or "".
 const char* d3d9_renderer_error();

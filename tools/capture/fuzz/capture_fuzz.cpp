@@ -33,6 +33,12 @@ static void check_script(const std::string& text) {
   if (!parse_script(text.c_str(), &script, error, sizeof error)) {
     require_message(error, sizeof error);
     require(std::strncmp(error, "line ", 5) == 0);
+    // The script's bytes are quoted escaped: no control byte reaches the
+    // terminal.
+    for (const char* p = error; *p != '\0'; ++p) {
+      const unsigned char c = (unsigned char)*p;
+      require(c >= 0x20 && c != 0x7F);
+    }
     return;
   }
   int last_line = 0, last_step = 0, in_step = 0;
@@ -41,7 +47,7 @@ static void check_script(const std::string& text) {
     require(c.step >= last_step && c.step <= CAPTURE_MAX_STEPS);
     in_step = c.step == last_step ? in_step + 1 : 1;
     require(in_step <= CAPTURE_MAX_STEP_COMMANDS);
-    require(c.action >= SCRIPT_DOWN && c.action <= SCRIPT_FOCUS_LOST);
+    require(c.action >= SCRIPT_DOWN && c.action <= SCRIPT_TOUCH_UP);
     require(c.key < 256);
     require(std::isfinite(c.x) && std::isfinite(c.y));
     last_line = c.line;

@@ -220,6 +220,71 @@ TEST(CaptureScript, RefusesMalformedLinesNamingTheFault) {
   }
 }
 
+// Values too small for a float are numbers: they become the nearest
+// subnormal or zero (strtof's ERANGE for them is no refusal).
+TEST(CaptureScript, ValuesThatUnderflowAreNumbers) {
+  struct Case {
+    const char* line;
+    float x, y;
+  };
+  const Case cases[] = {
+      {"0 pointer 1e-45 1", 1e-45f, 1.0f},
+      {"0 pointer 1 -1e-50", 1.0f, -0.0f},
+      {"0 stick 0 1e-40 0", 1e-40f, 0.0f},
+      {"0 trigger 0 1e-300", 0.0f, 0.0f},
+  };
+  for (const Case& c : cases) {
+    ScriptCommand cmd = {};
+    bool has = false;
+    char error[256] = {};
+    ASSERT_TRUE(parse_script_line(c.line, &cmd, &has, error, sizeof error))
+        << c.line << ": " << error;
+    EXPECT_TRUE(has);
+    EXPECT_EQ(cmd.x, c.x) << c.line;
+    EXPECT_EQ(cmd.y, c.y) << c.line;
+  }
+}
+
+// The words a refusal quotes are the script's bytes: any a terminal could
+// act on (an escape sequence setting its title, a C1 control, a byte that
+// is no UTF-8) is shown as \xNN; printable text, UTF-8 included, stays.
+TEST(CaptureScript, RefusalsShowControlBytesEscaped) {
+  struct Case {
+    const char* text;
+    const char* message;
+  };
+  const Case cases[] = {
+      // each message starts so
+      {"0 press \x1b]0;INJECTED\x07\n", "line 1: unknown key '\\x1b]0;INJECTED\\x07'"},
+      {"0 press A\n1 jump\x7f\n", "line 2: unknown command 'jump\\x7f'"},
+      {"0 press \xc2\x9b"
+       "31m\n",
+       "line 1: unknown key '\\xc2\\x9b"
+       "31m'"},
+      {"0 press \xff\xfe\n", "line 1: unknown key '\\xff\\xfe'"},
+      {"0 press \xe2\x82\n", "line 1: unknown key '\\xe2\\x82'"},
+      {"0 pointer 1 \x1b[2J\n", "line 1: '\\x1b[2J' is not a number"},
+      {"0 press \xc3\xa9t\xc3\xa9\n", "line 1: unknown key '\xc3\xa9t\xc3\xa9'"},
+  };
+  for (const Case& c : cases) {
+    std::vector<ScriptCommand> script;
+    char error[320] = {};
+    EXPECT_FALSE(parse_script(c.text, &script, error, sizeof error));
+    EXPECT_EQ(std::string(error).rfind(c.message, 0), 0u) << error;
+  }
+}
+
+// The escaping itself: cut to fit, never in the middle of an escape.
+TEST(CaptureScript, EscapedTextFitsItsBuffer) {
+  char out[8];
+  capture_escape_text("ab\x01\x02", out, sizeof out);
+  EXPECT_STREQ(out, "ab\\x01");
+  capture_escape_text("abcdefghij", out, sizeof out);
+  EXPECT_STREQ(out, "abcdefg");
+  capture_escape_text("", out, sizeof out);
+  EXPECT_STREQ(out, "");
+}
+
 TEST(CaptureScript, WholeScriptKeepsLineNumbersAndOrder) {
   const char* text =
       "# a run\n"

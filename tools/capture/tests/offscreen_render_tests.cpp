@@ -227,6 +227,31 @@ TEST_P(OffscreenRender, StreamedListsAreDrawnWholeAcrossTheBufferEnd) {
   for (int k = 0; k < 10; ++k) EXPECT_EQ(at(f, 4 + 5 * k, 10)[0], 255) << "list " << k;
 }
 
+// With draws skipped a frame's clears and lists leave the target as it
+// was, while the stream buffer still moves on; once drawing is back, the
+// next list lands whole wherever the stream stands.
+TEST_P(OffscreenRender, SkippedDrawsLeaveTheTargetAlone) {
+  begin_frame();
+  Vertex v[6];
+  put_quad(v, 0, 0, 8, 8, 0xFFFF0000u, SOLID_UV, SOLID_UV, SOLID_UV, SOLID_UV);
+  platform_draw_triangles(v, 6);
+  gl_renderer_skip_draws(true);
+  platform_clear(0xFF0000FFu, 1.0f, 0);
+  static Vertex many[24000];
+  std::memset(many, 0, sizeof many);
+  put_quad(many, 0, 0, 64, 32, 0xFF00FF00u, SOLID_UV, SOLID_UV, SOLID_UV, SOLID_UV);
+  for (int k = 0; k < 3; ++k) platform_draw_triangles(many, 24000);
+  const uint8_t* f = read();
+  EXPECT_EQ(rgb_text(at(f, 2, 2)), "(255, 0, 0)");
+  EXPECT_EQ(rgb_text(at(f, 40, 20)), "(0, 0, 0)");
+  gl_renderer_skip_draws(false);
+  put_quad(v, 32, 16, 40, 24, 0xFF00FF00u, SOLID_UV, SOLID_UV, SOLID_UV, SOLID_UV);
+  platform_draw_triangles(v, 6);
+  f = read();
+  EXPECT_EQ(rgb_text(at(f, 2, 2)), "(255, 0, 0)");
+  EXPECT_EQ(rgb_text(at(f, 36, 20)), "(0, 255, 0)");
+}
+
 INSTANTIATE_TEST_SUITE_P(BothApis, OffscreenRender, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& info) {
                            return std::string(info.param ? "OpenGLES30" : "OpenGL33Core");
