@@ -309,9 +309,21 @@ static bool output_open(OutputFile* f, const char* what, const char* path) {
       serial = serial * 1664525u + 1013904223u;
       std::snprintf(f->temp, sizeof f->temp, "%s.%u.%u.tmp", path, process_id(), serial);
       // Marked for the stop handler only once it is ours: a name found
-      // taken is someone else's.
+      // taken is someone else's. The stop signals wait while the file is
+      // made and marked, so that a stop between the two cannot leave it.
+#ifndef _WIN32
+      sigset_t stops, before;
+      sigemptyset(&stops);
+      sigaddset(&stops, SIGTERM);
+      sigaddset(&stops, SIGINT);
+      sigaddset(&stops, SIGHUP);
+      sigprocmask(SIG_BLOCK, &stops, &before);
+#endif
       f->file = create_new_file(f->temp, &exists, reason, sizeof reason);
       if (f->file != nullptr) f->temp_exists = 1;
+#ifndef _WIN32
+      sigprocmask(SIG_SETMASK, &before, nullptr);
+#endif
     }
     if (f->file == nullptr && exists) {
       std::snprintf(reason, sizeof reason, "no free name for its temporary file");
