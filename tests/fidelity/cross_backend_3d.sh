@@ -10,7 +10,7 @@
 # Prints the share; the frames stay in WORKDIR.
 #
 # usage: cross_backend_3d.sh WINDOWS_BUILD LINUX_BUILD WORKDIR
-source "$(dirname "$0")/../../tests/sdl/lib.sh"
+source "$(dirname "$0")/../sdl/lib.sh"
 [ $# -eq 3 ] || fail "usage: cross_backend_3d.sh WINDOWS_BUILD LINUX_BUILD WORKDIR"
 WIN=$(cd "$1" && pwd) || fail "no Windows build at $1"
 LIN=$(cd "$2" && pwd) || fail "no Linux build at $2"
@@ -21,7 +21,7 @@ WORK=$(cd "$WORK" && pwd)
 need wine wine
 need import imagemagick
 PROBE_EXE=$WIN/tests/win32/win32_scene_probe.exe
-PROBE_GL=$LIN/flight/scene_probe_capture
+PROBE_GL=$LIN/tests/fidelity/scene_probe_capture
 COMPARE=$LIN/tools/capture/frame_compare
 for f in "$PROBE_EXE" "$PROBE_GL" "$COMPARE"; do
   [ -f "$f" ] || fail "$f not found; build both trees first"
