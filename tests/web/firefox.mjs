@@ -9,7 +9,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import puppeteer from 'puppeteer-core';
 import {readGames} from './games.mjs';
-import {withSite} from './lib.mjs';
+import {screenshotBrightness, withSite} from './lib.mjs';
 
 const [site, outdir] = process.argv.slice(2);
 if (!site || !outdir) {
@@ -40,21 +40,7 @@ async function waitState(page, want, what) {
 
 // The mean brightness of the window's picture, 0..255.
 async function brightness(page) {
-  const b64 = await page.screenshot({encoding: 'base64'});
-  return page.evaluate(async (data) => {
-    const img = new Image();
-    img.src = 'data:image/png;base64,' + data;
-    await img.decode();
-    const c = document.createElement('canvas');
-    c.width = img.width;
-    c.height = img.height;
-    const g = c.getContext('2d');
-    g.drawImage(img, 0, 0);
-    const d = g.getImageData(0, 0, c.width, c.height).data;
-    let sum = 0;
-    for (let i = 0; i < d.length; i += 4) sum += d[i] + d[i + 1] + d[i + 2];
-    return sum / (d.length / 4) / 3;
-  }, b64);
+  return screenshotBrightness(page, await page.screenshot({encoding: 'base64'}));
 }
 
 let failures = 0;

@@ -48,3 +48,22 @@ export function scriptRun(program, text) {
   if (size) args.push('--size', size[1]);
   return args;
 }
+
+// The mean brightness, 0..255, of a screenshot (a PNG in base64), decoded
+// by the page itself (Playwright's and Puppeteer's pages alike).
+export async function screenshotBrightness(page, base64) {
+  return page.evaluate(async (data) => {
+    const img = new Image();
+    img.src = 'data:image/png;base64,' + data;
+    await img.decode();
+    const c = document.createElement('canvas');
+    c.width = img.width;
+    c.height = img.height;
+    const g = c.getContext('2d');
+    g.drawImage(img, 0, 0);
+    const d = g.getImageData(0, 0, c.width, c.height).data;
+    let sum = 0;
+    for (let i = 0; i < d.length; i += 4) sum += d[i] + d[i + 1] + d[i + 2];
+    return sum / (d.length / 4) / 3;
+  }, base64);
+}

@@ -16,7 +16,7 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 import {readGames} from './games.mjs';
-import {launch, withSite} from './lib.mjs';
+import {launch, screenshotBrightness, withSite} from './lib.mjs';
 
 const [site, outdir, gamesFile] = process.argv.slice(2);
 if (!site || !outdir) {
@@ -69,21 +69,7 @@ async function shot(page, name) {
 
 // The mean brightness of the page's pixels, 0..255.
 async function brightness(page) {
-  const png = await page.screenshot();
-  return page.evaluate(async (b64) => {
-    const img = new Image();
-    img.src = 'data:image/png;base64,' + b64;
-    await img.decode();
-    const c = document.createElement('canvas');
-    c.width = img.width;
-    c.height = img.height;
-    const g = c.getContext('2d');
-    g.drawImage(img, 0, 0);
-    const d = g.getImageData(0, 0, c.width, c.height).data;
-    let sum = 0;
-    for (let i = 0; i < d.length; i += 4) sum += d[i] + d[i + 1] + d[i + 2];
-    return sum / (d.length / 4) / 3;
-  }, png.toString('base64'));
+  return screenshotBrightness(page, (await page.screenshot()).toString('base64'));
 }
 
 async function setHidden(page, hidden) {
