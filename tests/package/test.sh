@@ -15,7 +15,10 @@
 #   - the zip: both .exe files and the controls text in one folder, each
 #     .exe importing only system DLLs and carrying the icon the Linux build
 #     drew, and each starting under Wine for a few seconds and ending with
-#     Alt+F4 and exit code 0.
+#     Alt+F4 and exit code 0;
+#   - the browser site's zip: the index and both games' pages in one
+#     folder, with every file the service worker keeps; the single-file
+#     pages hold their module and name no file beside them.
 # Usage: tests/package/test.sh [--no-build] [WORKDIR]
 #   --no-build  check what dist/ holds from the last scripts/package run
 #   WORKDIR     where the unpacked packages and logs go (default:
@@ -55,7 +58,8 @@ if [ "$build" -eq 1 ]; then
 fi
 deb=dist/marivell-orivane_${version}_amd64.deb
 zip=dist/marivell-orivane-${version}-windows-x64.zip
-for f in "$deb" "$zip"; do
+web_zip=dist/marivell-orivane-${version}-web.zip
+for f in "$deb" "$zip" "$web_zip" dist/marivell.html dist/orivane.html; do
   [ -f "$f" ] || { echo "package test: $f not found; run scripts/package" >&2; exit 2; }
 done
 
@@ -241,6 +245,32 @@ for program in marivell orivane; do
     fail "$program.exe --fullscreen under Wine: exit code $rc, $(cat "$work/$program.exe.err")"
   fi
   WINEPREFIX=$work/wine-$program/prefix timeout 60 wineserver -k 2>/dev/null
+done
+
+# ---------------------------------------------------------------------------
+echo "== the browser site $web_zip"
+unzip -q "$web_zip" -d "$work/web" || fail "unzip"
+site=$work/web/marivell-orivane-${version}-web
+missing=""
+for f in index.html marivell.html orivane.html sw.js marivell.webmanifest orivane.webmanifest; do
+  [ -f "$site/$f" ] || missing="$missing $f"
+done
+# Every file the service worker keeps, so that its cache fills.
+for f in $(sed -n 's/^const FILES = \[\(.*\)\];$/\1/p' "$site/sw.js" 2>/dev/null | tr ',' '\n' | tr -d '"'); do
+  [ "$f" = "./" ] || [ -f "$site/$f" ] || missing="$missing $f"
+done
+if [ -z "$missing" ] && grep -q 'marivell\.[0-9a-f]\{12\}\.js' "$site/sw.js"; then
+  pass "the site's zip holds the pages and every file its service worker keeps"
+else
+  fail "the site's zip lacks:${missing:- the programs in sw.js}"
+fi
+for program in marivell orivane; do
+  page=dist/$program.html
+  if grep -q 'Module.wasmBinary' "$page" && ! grep -q '<script src=\|<link rel="manifest"' "$page"; then
+    pass "$page plays alone: its module inside, no file beside it"
+  else
+    fail "$page is not a page of one file"
+  fi
 done
 
 if [ "$failures" -ne 0 ]; then
