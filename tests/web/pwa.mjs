@@ -286,6 +286,11 @@ try {
         await page.goto(pathToFileURL(path.join(alone, `${game}.html`)).href);
         await playsRound(page, `${game} from disk`);
         assert.deepEqual(bad, [], 'failed requests');
+        // The sound through the worklet there too, which bridges stalls.
+        await page.waitForFunction(() => Module.halvokAudio.context.state === 'running' &&
+                                       Module.halvokAudio.pulled > 0, null, {timeout: 20000});
+        assert.equal(await page.evaluate(() => Module.halvokAudio.kind), 'worklet',
+                     `${game}: the sound's node from disk`);
       } finally {
         await context.close();
       }

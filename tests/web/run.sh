@@ -2,8 +2,9 @@
 # The browser build's tests: the npm packages from the lock file, then both
 # games played in headless Chromium (tests/web/play.mjs, screenshots in
 # WEB_BUILD/play), the site installed and played offline and the page of
-# one file from disk (tests/web/pwa.mjs), and every capture script held
-# against the Linux build (tests/web/fidelity.sh).
+# one file from disk (tests/web/pwa.mjs), the page's sound following the
+# page, resampled and through stalls (tests/web/sound.mjs), and every
+# capture script held against the Linux build (tests/web/fidelity.sh).
 #   tests/web/run.sh [LINUX_BUILD [WEB_BUILD]]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -15,4 +16,5 @@ site=$(cd "$web/site" && pwd)
 shots=$(mkdir -p "$web/play" && cd "$web/play" && pwd)
 (cd "$here" && node play.mjs "$site" "$shots")
 (cd "$here" && node pwa.mjs "$(cd "$web" && pwd)")
+(cd "$here" && node sound.mjs "$site")
 "$here/fidelity.sh" "$linux" "$web"
