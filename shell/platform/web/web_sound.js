@@ -234,7 +234,7 @@ function halvokSoundOpen(rate, take, stats) {
       marker.id = 'sound-off';
       marker.textContent = 'sound off - tap';
       marker.style.cssText =
-          'position:fixed;left:50%;transform:translateX(-50%);' +
+          'position:fixed;left:50%;transform:translateX(-50%);bottom:8px;' +
           'bottom:calc(8px + env(safe-area-inset-bottom));padding:4px 10px;border-radius:10px;' +
           'background:rgba(0,0,0,0.55);color:#cfe8ff;font:13px/1.4 system-ui,sans-serif;' +
           'pointer-events:none;z-index:5';
