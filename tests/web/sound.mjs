@@ -100,7 +100,7 @@ function browserQuirks({ignoreRate, noWorklet}) {
 // Busy-waits the page's thread for `ms` in every `every`th frame.
 async function stall(page, every, ms) {
   await page.evaluate(([e, m]) => {
-    window.stallPlan = {every: e, ms: m};
+    window.stallPlan = {every: e, ms: m, stalls: 0};
     if (window.stallRunning) return;
     window.stallRunning = true;
     let frame = 0;
@@ -112,6 +112,7 @@ async function stall(page, every, ms) {
         while (performance.now() - t < plan.ms) {
           // The page's thread held, as a slow frame would hold it.
         }
+        plan.stalls++;
       }
       requestAnimationFrame(tick);
     };
@@ -203,17 +204,28 @@ await withSite(site, async (base) => {
         await page.waitForTimeout(1000);
         const figures = [];
         const gapsAt = {};
-        for (const [every, ms] of [[10, 40], [30, 80], [60, 150]]) {
+        // Each pattern until it has stalled the page `count` times (the
+        // frame rate, and so the time this takes, is the machine's).
+        for (const [every, ms, count] of [[10, 40, 10], [30, 80, 10], [60, 150, 6]]) {
           await stall(page, every, ms);
           await page.waitForTimeout(300);
           const a0 = await audio(page);
-          await page.waitForTimeout(5000);
+          const s0 = await page.evaluate(() => window.stallPlan.stalls);
+          const end = Date.now() + 120000;
+          while ((await page.evaluate(() => window.stallPlan.stalls)) < s0 + count) {
+            if (Date.now() > end) throw new Error(`${ms} ms every ${every}th frame: too few frames`);
+            await page.waitForTimeout(200);
+          }
+          // The last stall's gap, if any, has played out.
+          await page.waitForTimeout(400);
           const a1 = await audio(page);
+          const stalls = (await page.evaluate(() => window.stallPlan.stalls)) - s0;
           // Output samples without a block, in blocks of the mixer's rate.
           const blocks = (a1.gaps - a0.gaps) * (RATE / a1.rate) / BLOCK;
           gapsAt[ms] = blocks;
           figures.push(`${ms} ms every ${every}th frame: ${blocks.toFixed(1)} blocks of gap ` +
-                       `in ${(a1.time - a0.time).toFixed(1)} s`);
+                       `over ${stalls} stalls (${(blocks / stalls).toFixed(2)} a stall) in ` +
+                       `${(a1.time - a0.time).toFixed(1)} s`);
         }
         await stall(page, 0, 0);
         const a = await audio(page);
