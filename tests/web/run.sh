@@ -13,8 +13,9 @@ web=${2:-build/web}
 [ -d "$web/site" ] || { echo "tests/web/run.sh: no browser build at $web" >&2; exit 2; }
 (cd "$here" && npm ci --no-audit --no-fund --loglevel=error)
 site=$(cd "$web/site" && pwd)
+build=$(cd "$web" && pwd)
 shots=$(mkdir -p "$web/play" && cd "$web/play" && pwd)
 (cd "$here" && node play.mjs "$site" "$shots")
-(cd "$here" && node pwa.mjs "$(cd "$web" && pwd)")
+(cd "$here" && node pwa.mjs "$build")
 (cd "$here" && node sound.mjs "$site")
 "$here/fidelity.sh" "$linux" "$web"
