@@ -1,5 +1,10 @@
 # What a player installs, and the packages made of it (included at the end
-# of the top-level CMakeLists.txt, once every program is defined).
+# of the top-level CMakeLists.txt, once every program is defined): every
+# game registered with a PACKAGE (cmake/halvok_game.cmake), with its menu
+# entry, manual page and controls from its own packaging/ folder; the
+# package's own texts (its name, description, copyright, changelog, the
+# frame of the zip's README) from packaging/. For the two games of this
+# package:
 #
 # Linux (`cmake --install`, and the Debian package through CPack's DEB
 # generator, prefix /usr):
@@ -8,9 +13,10 @@
 #   share/applications/marivell.desktop, orivane.desktop
 #   share/icons/hicolor/SIZExSIZE/apps/marivell.png, orivane.png (16 to 256)
 #   share/man/man6/marivell.6.gz, orivane.6.gz
-#   share/doc/marivell-orivane/README.md, copyright, changelog.gz
+#   share/doc/marivell-orivane/README (the player's), copyright, changelog.gz
 # Windows (the zip, through CPack's ZIP generator), in one folder:
-#   marivell.exe, orivane.exe (each with its icon and version resource),
+#   marivell.exe, orivane.exe (each with its icon, DPI-aware manifest and
+#     version resource),
 #   README.txt (the controls)
 #
 # scripts/package makes both into dist/.
@@ -31,6 +37,7 @@ foreach(program ${halvok_registered_games})
     list(APPEND halvok_programs ${program})
     list(GET package 0 caption_${program})
     list(GET package 1 description_${program})
+    halvok_game_get(${program} DIR dir_${program})
   endif()
 endforeach()
 
@@ -43,16 +50,19 @@ if(WIN32 AND halvok_programs)
   # cross build cannot run: it takes the .ico files a Linux build made
   # (build/linux/icons; scripts/test and scripts/package build Linux first).
   set(HALVOK_ICON_DIR "" CACHE PATH
-    "Folder with marivell.ico and orivane.ico from a Linux build (its icons/ folder)")
+    "Folder with each shipped game's NAME.ico from a Linux build (its icons/ folder)")
   foreach(program ${halvok_programs})
     set(RC_PROGRAM ${program})
     set(RC_DESCRIPTION "${description_${program}}")
     set(RC_CAPTION "${caption_${program}}")
     set(icon "${HALVOK_ICON_DIR}/${program}.ico")
     set(rc "${PROJECT_BINARY_DIR}/packaging/${program}.rc")
+    # Every program has the same manifest (packaging/windows/program.manifest).
+    set(RC_MANIFEST "${HALVOK_PACKAGING_DIR}/windows/program.manifest")
+    set_source_files_properties(${rc} PROPERTIES OBJECT_DEPENDS "${RC_MANIFEST}")
     if(HALVOK_ICON_DIR AND EXISTS "${icon}")
       set(RC_ICON_LINE "1 ICON \"${icon}\"")
-      set_source_files_properties(${rc} PROPERTIES OBJECT_DEPENDS "${icon}")
+      set_source_files_properties(${rc} PROPERTIES OBJECT_DEPENDS "${icon};${RC_MANIFEST}")
     else()
       set(RC_ICON_LINE "// No icon: no HALVOK_ICON_DIR with ${program}.ico at configure time.")
       message(STATUS "${program}.exe has no icon: set HALVOK_ICON_DIR to a Linux build's icons "
@@ -60,10 +70,26 @@ if(WIN32 AND halvok_programs)
     endif()
     configure_file(${HALVOK_PACKAGING_DIR}/windows/program.rc.in ${rc} @ONLY)
     target_sources(${program} PRIVATE ${rc})
+    # MSVC's linker would embed a manifest of its own under the same name.
+    if(MSVC)
+      target_link_options(${program} PRIVATE /MANIFEST:NO)
+    endif()
   endforeach()
 
   install(TARGETS ${halvok_programs} RUNTIME DESTINATION .)
-  # Notepad and every Windows reader take CRLF line ends.
+  # The README: each shipped game's controls (its packaging/controls.txt)
+  # in the order the games were registered, one empty line apart. Notepad
+  # and every Windows reader take CRLF line ends.
+  set(HALVOK_CONTROLS "")
+  foreach(program ${halvok_programs})
+    file(READ ${dir_${program}}/packaging/controls.txt controls)
+    if(HALVOK_CONTROLS)
+      string(APPEND HALVOK_CONTROLS "\n")
+    endif()
+    string(APPEND HALVOK_CONTROLS "${controls}")
+  endforeach()
+  # configure_file gives its own lines CRLF, not those of a value.
+  string(REPLACE "\n" "\r\n" HALVOK_CONTROLS "${HALVOK_CONTROLS}")
   configure_file(${HALVOK_PACKAGING_DIR}/controls.txt.in
     ${PROJECT_BINARY_DIR}/packaging/README.txt @ONLY NEWLINE_STYLE CRLF)
   install(FILES ${PROJECT_BINARY_DIR}/packaging/README.txt DESTINATION .)
@@ -81,9 +107,9 @@ if(NOT WIN32 AND halvok_programs)
   # files.
   set(gz_outputs)
   foreach(program ${halvok_programs})
-    install(FILES ${HALVOK_PACKAGING_DIR}/${program}.desktop
+    install(FILES ${dir_${program}}/packaging/${program}.desktop
       DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-    configure_file(${HALVOK_PACKAGING_DIR}/man/${program}.6.in
+    configure_file(${dir_${program}}/packaging/${program}.6.in
       ${PROJECT_BINARY_DIR}/packaging/${program}.6 @ONLY)
     list(APPEND gz_outputs ${PROJECT_BINARY_DIR}/packaging/${program}.6)
     install(FILES ${PROJECT_BINARY_DIR}/packaging/${program}.6.gz
@@ -102,7 +128,10 @@ if(NOT WIN32 AND halvok_programs)
   endforeach()
   add_custom_target(packaging_files ALL DEPENDS ${gz_files})
 
-  install(FILES ${PROJECT_SOURCE_DIR}/README.md ${HALVOK_PACKAGING_DIR}/copyright
+  # The player's README (how to start, the controls, the exit codes); the
+  # developers' README.md stays in the source.
+  configure_file(${HALVOK_PACKAGING_DIR}/README.in ${PROJECT_BINARY_DIR}/packaging/README @ONLY)
+  install(FILES ${PROJECT_BINARY_DIR}/packaging/README ${HALVOK_PACKAGING_DIR}/copyright
     ${PROJECT_BINARY_DIR}/packaging/changelog.gz DESTINATION ${HALVOK_DOC_DIR})
 
   # The icons, when this build draws them (not in sanitizer builds).

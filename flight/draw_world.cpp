@@ -93,6 +93,76 @@ static void sky_band(float y0, float y1, Color top, Color bottom) {
   put_vertex(v + 5, 0.0f, y1, bottom, SOLID_UV, SOLID_UV);
 }
 
+// A view ray's height gain per unit of view depth, as an affine function of
+// the canvas point: dy(x, y) = c + gx x + gy y.
+struct RaySlope {
+  float c, gx, gy;
+};
+
+static RaySlope ray_slope() {
+  // The ray through canvas point (x, y) at view depth 1 is ahead + a right +
+  // b up, with a = (x / 640 - 1) / P00 and b = (1 - y / 360) / P11.
+  const float right_y = view_matrix.m[1][0];
+  const float up_y = view_matrix.m[1][1];
+  const float ahead_y = view_matrix.m[1][2];
+  const float ax = 1.0f / (640.0f * proj_matrix.m[0][0]);
+  const float by = 1.0f / (360.0f * proj_matrix.m[1][1]);
+  return RaySlope{ahead_y - right_y / proj_matrix.m[0][0] + up_y / proj_matrix.m[1][1],
+                  right_y * ax, -up_y * by};
+}
+
+// Keeps the part of the convex polygon (px, py; n corners, at most 8) where
+// k + s dy >= 0, in place; returns the new corner count.
+static int clip_polygon(float* px, float* py, int n, RaySlope dy, float k, float s) {
+  float ox[8], oy[8];
+  int m = 0;
+  for (int i = 0; i < n; i++) {
+    const int j = (i + 1) % n;
+    const float fi = k + s * (dy.c + dy.gx * px[i] + dy.gy * py[i]);
+    const float fj = k + s * (dy.c + dy.gx * px[j] + dy.gy * py[j]);
+    if (fi >= 0.0f && m < 8) {
+      ox[m] = px[i];
+      oy[m] = py[i];
+      m++;
+    }
+    if ((fi >= 0.0f) != (fj >= 0.0f) && m < 8) {
+      const float t = fi / (fi - fj);
+      ox[m] = px[i] + (px[j] - px[i]) * t;
+      oy[m] = py[i] + (py[j] - py[i]) * t;
+      m++;
+    }
+  }
+  for (int i = 0; i < m; i++) {
+    px[i] = ox[i];
+    py[i] = oy[i];
+  }
+  return m;
+}
+
+// The sea is a plane cut off by the far clip plane: seen at a slant from
+// above, the rays between that cut and the horizon would meet the sea past
+// it, and there the sky's bands would show below the horizon, bounded by a
+// straight edge. That stretch lies past the fog's end, where the sea is the
+// fog's colour at its own opacity; so it is painted so over the sky before
+// the 3D pass. The 3D sea then draws over the rest as ever. The cut is moved
+// one canvas unit toward the camera so that no pixel row of sky is left
+// between the two.
+void draw_sea_beyond_far_plane() {
+  const float eye_height = camera.eye.y;
+  if (!(eye_height > 0.0f)) return;
+  const RaySlope dy = ray_slope();
+  const float unit = std::sqrt(dy.gx * dy.gx + dy.gy * dy.gy);
+  float px[8] = {0.0f, CANVAS_WIDTH, CANVAS_WIDTH, 0.0f};
+  float py[8] = {0.0f, 0.0f, CANVAS_HEIGHT, CANVAS_HEIGHT};
+  // Below the horizon (dy < 0), and past the cut (dy > -height / far).
+  int n = clip_polygon(px, py, 4, dy, 0.0f, -1.0f);
+  n = clip_polygon(px, py, n, dy, eye_height / PROJ_FAR + unit, 1.0f);
+  for (int i = 1; i + 1 < n; i++) {
+    draw_triangle(px[0], py[0], px[i], py[i], px[i + 1], py[i + 1], SEA_FOGGED, SEA_FOGGED,
+                  SEA_FOGGED);
+  }
+}
+
 Mat4 ring_world_matrix(const Ring& r, float s) {
   const float l2 = std::sqrt(r.nx * r.nx + r.nz * r.nz);
   Vec3 a = {0.0f, 0.0f, 0.0f};
@@ -286,15 +356,17 @@ int build_trail(Vec3 eye) {
 }
 
 void draw_world() {
-  // 1-2. The sky, drawn opaque before anything else.
+  // 1-2. The sky, drawn opaque before anything else, and the sea past the
+  // far clip plane over it; the matrices of this frame first.
+  camera_matrices();
   sky_band(0.0f, SKY_SPLIT_Y, SKY_TOP, SKY_HORIZON);
   sky_band(SKY_SPLIT_Y, CANVAS_HEIGHT, SKY_HORIZON, SKY_BOTTOM);
+  draw_sea_beyond_far_plane();
   set_blend(BLEND_ADDITIVE);
   flush_batch();
 
-  // 3-4. The matrices of this frame, and the sun far along L from the eye,
-  // skipped when that point lies behind the camera.
-  camera_matrices();
+  // 3-4. The sun far along L from the eye, skipped when that point lies
+  // behind the camera.
   const Vec3 sun = add_scaled(camera.eye, SUN_DIRECTION, SUN_DISTANCE);
   float sx = 0.0f;
   float sy = 0.0f;

@@ -33,6 +33,7 @@ extern Mat4 proj_matrix;
 const float PROJ_ASPECT = 0.5625f;
 // Depth terms of a near plane at 1 and a far plane at 1400.
 const float PROJ_DEPTH_SCALE = 1.0007148f;
+const float PROJ_FAR = 1400.0f;
 // A point is in front of the camera once its W reaches this.
 const float PROJECT_MIN_W = 0.1f;
 
@@ -118,6 +119,14 @@ const float SEA_HALF = 3000.0f;
 const int SEA_VERTEX_COUNT = SEA_GRID * SEA_GRID * 6;  // 1536
 const Color SEA_DEEP = 0xD0207AC0u;
 const Color SEA_LIGHT = 0xD042A8DAu;
+// The sea in full fog: the fog's colour at the sea's opacity.
+const Color SEA_FOGGED = (SEA_DEEP & 0xFF000000u) | (FOG_COLOR & 0xFFFFFFu);
+// The sea past the far clip plane, drawn in 2D over the sky (see
+// draw_world.cpp): the part of the canvas below the horizon whose rays meet
+// the sea beyond PROJ_FAR, as SEA_FOGGED triangles into the batch. Reads
+// view_matrix, proj_matrix and camera.eye; draws nothing when no such part
+// is in view.
+void draw_sea_beyond_far_plane();
 const int TRAIL_VERTEX_CAPACITY = (TRAIL_LENGTH - 1) * 6;  // 162
 extern WorldVertex world_sprites[WORLD_SPRITE_CAPACITY];
 extern WorldVertex sea_vertices[SEA_VERTEX_COUNT];

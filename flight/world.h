@@ -258,6 +258,31 @@ struct Camera {
 };
 extern Camera camera;
 
+// The world's records, every fixed-size global the update writes (and
+// nothing else does), listed once: X(name) for each. Whatever copies or
+// compares the world goes over this list (the soak model's snapshots, the
+// benchmark's saved round; see shell/kit/records.h), so that a record added
+// here is in all of them. The geometry made once at start-up (the
+// heightmap, the meshes, the clouds) and the music's state (the audio
+// thread's) are not among them.
+#define FLIGHT_RECORDS(X) \
+  X(game_state)           \
+  X(state_time)           \
+  X(time_left)            \
+  X(flight_time)          \
+  X(best_time)            \
+  X(next_ring)            \
+  X(music_level)          \
+  X(wind_level)           \
+  X(plane)                \
+  X(plane_prev_pos)       \
+  X(rings)                \
+  X(particles)            \
+  X(trail_points)         \
+  X(trail_count)          \
+  X(trail_timer)          \
+  X(camera)
+
 // Where the end-screen camera comes to rest, as its distance from the plane.
 // The retreat looks down on the plane from 50 to 65 degrees above it, so at
 // 450 the top edge of the view meets the sea floor some 700 to 1350 away

@@ -1,7 +1,7 @@
 #!/bin/bash
 # The soak driver's arguments: each bad one is refused with exit code 2 and
 # a message that names it; a good set runs.
-#   harness/arguments_test.sh path/to/marivell_soak
+#   harness/arguments_test.sh path/to/NAME_soak (any game's soak driver)
 set -u
 soak=$1
 failures=0
@@ -29,6 +29,9 @@ refuse "'-3'" --minutes -3
 refuse "'nan'" --wall-seconds nan
 refuse "'inf'" --report inf
 refuse "'extra'" --minutes 1 extra
+refuse "'extra'" --help extra
+refuse "'extra'" extra --help
+refuse "'abc'" --help --minutes abc
 
 if ! "$soak" --seed 0x10 --minutes 0.05 --no-faults --no-texture --no-audio >/dev/null; then
   echo "FAIL: a good set of arguments did not run"

@@ -1,7 +1,7 @@
 // The game's half of the harness: the game's states and their table, the
 // checks of its records, and a player that plays it well enough to reach
-// every end screen. One file per game (harness/reef_model.cpp,
-// harness/flight_model.cpp), named by halvok_add_game's SOAK_MODEL.
+// every end screen. One file per game, in the game's own folder (for
+// example reef/tests/soak_model.cpp), named by halvok_add_game's SOAK_MODEL.
 //
 // Every check reports through harness_fail. The hooks run on the main thread;
 // with the real audio thread running (harness.options.threads) they read

@@ -60,13 +60,15 @@ int main(int argc, char** argv) {
 
   HarnessOptions options = harness_default_options();
   options.report_minutes = 0.0;
+  // --help answers once every argument is known good: a mistake beside it
+  // is still refused.
+  bool help = false;
   for (int i = 1; i < argc; ++i) {
     const char* a = argv[i];
     const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
     double number = 0.0;
     if (std::strcmp(a, "--help") == 0) {
-      usage(stdout, program);
-      return 0;
+      help = true;
     } else if (std::strcmp(a, "--threads") == 0) {
       options.threads = true;
     } else if (std::strcmp(a, "--no-faults") == 0) {
@@ -97,6 +99,10 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "%s: unknown argument '%s' (try --help)\n", program, a);
       return 2;
     }
+  }
+  if (help) {
+    usage(stdout, program);
+    return 0;
   }
 
   harness_setup(options);

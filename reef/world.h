@@ -206,6 +206,36 @@ struct Bubble {
 const int BUBBLE_COUNT = 40;
 extern Bubble bubbles[BUBBLE_COUNT];
 
+// The world's records, every fixed-size global the update writes (and
+// nothing else does), listed once: X(name) for each. Whatever copies or
+// compares the world goes over this list (the soak model's snapshots, the
+// benchmark's saved round; see shell/kit/records.h), so that a record added
+// here is in all of them. The music's own state (below) is the audio
+// thread's and not among them.
+#define REEF_RECORDS(X) \
+  X(game_state)         \
+  X(state_time)         \
+  X(score)              \
+  X(best_score)         \
+  X(fish_eaten)         \
+  X(level)              \
+  X(combo)              \
+  X(combo_timer)        \
+  X(play_steps)         \
+  X(play_time)          \
+  X(fish_spawn_timer)   \
+  X(jelly_spawn_timer)  \
+  X(shake)              \
+  X(reef_light)         \
+  X(glow)               \
+  X(music_mood)         \
+  X(player)             \
+  X(fish)               \
+  X(motes)              \
+  X(jellies)            \
+  X(particles)          \
+  X(bubbles)
+
 // Emits up to count particles at (x, y) into the lowest free slots.
 void spawn_burst(float x, float y, int count, float speed, float size, Color color, float life);
 // An opaque colour of hue h (wrapping) and saturation s at full value.

@@ -5,7 +5,8 @@
 // game's action keys, Enter or Space (or a pointer press) to start, Escape to
 // pause. A pad adds its left stick (dead zone, then proportional) and D-pad
 // to the move, A and the right trigger to the action, A to start, START to
-// pause and B to go on from a pause.
+// pause and B to go on from a pause. On a touch screen a second finger is
+// the action while the first steers, and the page's pause control pauses.
 #include "shell/controls.h"
 
 #include <cmath>
@@ -185,21 +186,28 @@ void controls_update() {
   }
 
   const uint32_t pad_action = bit(PAD_A);
-  c.action_held = any_action_key(input.key_down) || (pad_buttons & pad_action) || trigger_held;
-  c.action_pressed =
-      any_action_key(input.key_pressed) || (pad_pressed & (pad_action | bit(PAD_TRIGGER_BIT)));
+  bool finger_action = false;
+  for (int i = 0; i < touch.count; ++i)
+    finger_action = finger_action || touch.role[i] == TOUCH_ACTION;
+  c.action_held =
+      any_action_key(input.key_down) || (pad_buttons & pad_action) || trigger_held || finger_action;
+  c.action_pressed = any_action_key(input.key_pressed) ||
+                     (pad_pressed & (pad_action | bit(PAD_TRIGGER_BIT))) || touch.action_pressed;
   c.start_pressed = input.key_pressed[VK_RETURN] || input.key_pressed[VK_SPACE] ||
                     input.pointer_pressed || (pad_pressed & bit(PAD_A));
-  c.pause_pressed = input.key_pressed[VK_ESCAPE] || (pad_pressed & bit(PAD_START));
+  c.pause_pressed =
+      input.key_pressed[VK_ESCAPE] || (pad_pressed & bit(PAD_START)) || touch.pause_pressed;
   c.resume_pressed = (pad_pressed & bit(PAD_B)) != 0;
   c.hidden = input.hidden != 0;
 
-  // Which source moved last: keys, then the pointer, then a pad, so that in
-  // one step a pad's move wins.
+  // Which source moved last: keys, then the pointer, then fingers (which
+  // move the pointer too), then a pad, so that in one step a pad's move
+  // wins.
   bool any_key_pressed = false;
   for (int k = 0; k < 256 && !any_key_pressed; k++) any_key_pressed = input.key_pressed[k] != 0;
   if (keys_move || any_key_pressed) c.source = SOURCE_KEYS;
   if (input.pointer_down || input.pointer_pressed) c.source = SOURCE_POINTER;
+  if (touch.count > 0 || touch.touched || touch.pause_pressed) c.source = SOURCE_TOUCH;
   const uint32_t pad_dpad =
       bit(PAD_DPAD_UP) | bit(PAD_DPAD_DOWN) | bit(PAD_DPAD_LEFT) | bit(PAD_DPAD_RIGHT);
   if (stick_moved || (pad_buttons & pad_dpad) || pad_pressed || trigger_held) {
@@ -212,4 +220,5 @@ void controls_reset() {
   std::memset(pads, 0, sizeof pads);
   controls = Controls{};
   controls_pad = -1;
+  touch = TouchState{};
 }

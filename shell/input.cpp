@@ -2,10 +2,12 @@
 // change InputState. Every platform backend calls these for its messages.
 #include <cstring>
 
+#include "shell/controls.h"
 #include "shell/platform.h"
 #include "shell/shell.h"
 
 InputState input;
+TouchState touch;
 
 void shell_key_down(uint32_t code, bool repeat, bool sys) {
   if (code > 255) return;
@@ -22,6 +24,7 @@ void shell_key_up(uint32_t code) {
 void shell_focus_lost() {
   std::memset(input.key_down, 0, sizeof input.key_down);
   input.pointer_down = 0;
+  shell_touch_release_all();
 }
 
 void shell_close() {
@@ -40,6 +43,71 @@ void shell_pointer(int event, float x, float y) {
     input.pointer_released = 1;
     platform_capture_pointer(false);
   }
+}
+
+static int finger_index(int64_t id) {
+  for (int i = 0; i < touch.count; ++i) {
+    if (touch.id[i] == id) return i;
+  }
+  return -1;
+}
+
+static bool steering_finger_down() {
+  for (int i = 0; i < touch.count; ++i) {
+    if (touch.role[i] == TOUCH_STEER) return true;
+  }
+  return false;
+}
+
+static void forget_finger(int i) {
+  for (int j = i + 1; j < touch.count; ++j) {
+    touch.id[j - 1] = touch.id[j];
+    touch.role[j - 1] = touch.role[j];
+  }
+  --touch.count;
+}
+
+void shell_touch(int event, int64_t id, float x, float y) {
+  const int i = finger_index(id);
+  if (event == TOUCH_DOWN) {
+    if (i >= 0 || touch.count == TOUCH_MAX_FINGERS) return;
+    touch.touched = true;
+    touch.id[touch.count] = id;
+    if (!steering_finger_down()) {
+      touch.role[touch.count++] = TOUCH_STEER;
+      shell_pointer(POINTER_DOWN, x, y);
+    } else {
+      touch.role[touch.count++] = TOUCH_ACTION;
+      touch.action_pressed = true;
+    }
+    return;
+  }
+  if (i < 0) return;
+  const int role = touch.role[i];
+  if (event == TOUCH_MOVE) {
+    touch.touched = true;
+    if (role == TOUCH_STEER) shell_pointer(POINTER_MOVE, x, y);
+    return;
+  }
+  if (event != TOUCH_UP) return;
+  forget_finger(i);
+  if (role != TOUCH_STEER) return;
+  shell_pointer(POINTER_UP, x, y);
+  for (int j = 0; j < touch.count; ++j) touch.role[j] = TOUCH_NEITHER;
+}
+
+void shell_touch_release_all() {
+  // The pointer a steering finger holds comes up where it is.
+  if (steering_finger_down() && input.pointer_down) {
+    input.pointer_down = 0;
+    input.pointer_released = 1;
+    platform_capture_pointer(false);
+  }
+  touch.count = 0;
+}
+
+void shell_touch_pause() {
+  touch.pause_pressed = true;
 }
 
 void shell_hidden() {
@@ -64,4 +132,7 @@ void shell_clear_pressed() {
   input.pointer_pressed = 0;
   input.pointer_released = 0;
   input.hidden = 0;
+  touch.action_pressed = false;
+  touch.pause_pressed = false;
+  touch.touched = false;
 }

@@ -28,24 +28,35 @@ static void write_usage(const char* lead, const char* program, const char* capti
                 lead, program, caption);
 }
 
+// The refusal of `arg`: an unknown option, or an argument where none (or no
+// more) is taken. The reason names it, cut short if it is very long.
+static OptionsResult refuse(const char* arg, bool known, const char* program, const char* caption) {
+  char lead[160];
+  std::snprintf(lead, sizeof lead, "%s: %s '%.100s'\n", program,
+                arg[0] == '-' && !known ? "unknown option" : "unexpected argument", arg);
+  write_usage(lead, program, caption);
+  return {OPTIONS_REFUSE, 2, options_text};
+}
+
 OptionsResult options_parse(int argc, const char* const* argv, const char* program,
                             const char* caption) {
   if (argc < 2 || argv == nullptr || argv[1] == nullptr) return {OPTIONS_RUN, 0, ""};
   const char* arg = argv[1];
-  if (is(arg, "--help", "-h")) {
+  const bool help = is(arg, "--help", "-h");
+  const bool version = is(arg, "--version", "-V");
+  if (!help && !version) return refuse(arg, false, program, caption);
+  // The option stands alone: whatever follows it is a mistake too.
+  if (argc > 2 && argv[2] != nullptr) {
+    const char* extra = argv[2];
+    const bool known = is(extra, "--help", "-h") || is(extra, "--version", "-V");
+    return refuse(extra, known, program, caption);
+  }
+  if (help) {
     write_usage("", program, caption);
     return {OPTIONS_PRINT, 0, options_text};
   }
-  if (is(arg, "--version", "-V")) {
-    std::snprintf(options_text, sizeof options_text, "%s %s\n", program, HALVOK_VERSION_TEXT);
-    return {OPTIONS_PRINT, 0, options_text};
-  }
-  // The reason names the argument, cut short if it is very long.
-  char lead[160];
-  std::snprintf(lead, sizeof lead, "%s: %s '%.100s'\n", program,
-                arg[0] == '-' ? "unknown option" : "unexpected argument", arg);
-  write_usage(lead, program, caption);
-  return {OPTIONS_REFUSE, 2, options_text};
+  std::snprintf(options_text, sizeof options_text, "%s %s\n", program, HALVOK_VERSION_TEXT);
+  return {OPTIONS_PRINT, 0, options_text};
 }
 
 void options_program_name(const char* argv0, const char* fallback, char* out, int size) {

@@ -24,9 +24,9 @@ extern const char* const HALVOK_VERSION_TEXT;
 
 // Reads argv[1..argc-1]. `program` is the name the texts give the program
 // ("marivell"), `caption` the game's own name ("Marivell"). The text lives
-// in a buffer of this module until the next call. The first argument
-// decides: --help (or -h) and --version (or -V) answer at once, whatever
-// follows; anything else is refused.
+// in a buffer of this module until the next call. --help (or -h) and
+// --version (or -V) answer only when they stand alone; any other argument,
+// before or after one of them, is refused.
 OptionsResult options_parse(int argc, const char* const* argv, const char* program,
                             const char* caption);
 

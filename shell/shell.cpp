@@ -103,6 +103,87 @@ int shell_advance(double dt) {
   return steps;
 }
 
+// The display-paced clock of shell_advance_at.
+struct FrameClock {
+  bool started;    // a frame's time has been seen
+  bool phased;     // the accumulator's phase is set
+  double last;     // the previous frame's time, seconds
+  double period;   // the frames' mean spacing, seconds
+  bool must_draw;  // the next pass draws even without a step
+};
+static FrameClock frame_clock = {false, false, 0.0, 0.0, true};
+
+// How fast the mean spacing follows the frames, and how much of the phase's
+// error one frame takes back, at most PHASE_NUDGE_MAX.
+static const double PERIOD_FOLLOW = 0.05;
+static const double PHASE_GAIN = 0.05;
+static const double PHASE_NUDGE_MAX = 0.0002;
+// A spacing within this fraction of 1/60 s over n (n = 1 .. 4) holds the
+// phase.
+static const double PHASE_LOCK_TOLERANCE = 0.02;
+
+void shell_frame_clock_reset() {
+  frame_clock = FrameClock{false, false, 0.0, 0.0, true};
+}
+
+// Nudges the accumulator towards half a frame past a step boundary when the
+// frames come at 1/60 s over a whole number.
+static void hold_phase() {
+  const double ratio = STEP_SECONDS / frame_clock.period;
+  const long n = std::lround(ratio);
+  if (n < 1 || n > 4 || std::fabs(ratio / (double)n - 1.0) > PHASE_LOCK_TOLERANCE) return;
+  const double frame = STEP_SECONDS / (double)n;
+  double error = shell_accumulator - frame * 0.5;
+  error -= frame * std::floor(error / frame + 0.5);
+  double nudge = -error * PHASE_GAIN;
+  if (nudge > PHASE_NUDGE_MAX) nudge = PHASE_NUDGE_MAX;
+  if (nudge < -PHASE_NUDGE_MAX) nudge = -PHASE_NUDGE_MAX;
+  shell_accumulator += nudge;
+  if (shell_accumulator < 0.0) shell_accumulator = 0.0;
+}
+
+int shell_advance_at(double now_seconds) {
+  if (!frame_clock.started) {
+    frame_clock.started = true;
+    frame_clock.last = now_seconds;
+    return 0;
+  }
+  double dt = now_seconds - frame_clock.last;
+  frame_clock.last = now_seconds;
+  if (!(dt > 0.0)) return shell_advance(0.0);  // a repeated or earlier time
+  if (dt > FRAME_TIME_CLAMP) {
+    frame_clock.phased = false;
+  } else if (!frame_clock.phased) {
+    frame_clock.phased = true;
+    frame_clock.period = dt;
+    shell_accumulator = dt * 0.5;
+  } else {
+    frame_clock.period += (dt - frame_clock.period) * PERIOD_FOLLOW;
+    hold_phase();
+  }
+  const int steps = shell_advance(dt);
+  if (steps == MAX_STEPS_PER_FRAME) frame_clock.phased = false;
+  return steps;
+}
+
+bool shell_loop_pass_at(double now_seconds) {
+  int w0 = 0, h0 = 0;
+  platform_client_size(&w0, &h0);
+  platform_pump_messages();
+  if (!shell_running.load(std::memory_order_relaxed)) return false;
+  const int steps = shell_advance_at(now_seconds);
+  int w = 0, h = 0;
+  platform_client_size(&w, &h);
+  if (w != w0 || h != h0) frame_clock.must_draw = true;
+  if (shell_device_check() == FRAME_SKIP) {
+    frame_clock.must_draw = true;  // the picture is gone with the device
+  } else if (steps > 0 || frame_clock.must_draw) {
+    frame_clock.must_draw = false;
+    shell_frame();
+  }
+  return shell_running.load(std::memory_order_relaxed);
+}
+
 void shell_loop_begin() {
   loop_frequency = platform_counter_frequency();
   if (loop_frequency == 0) loop_frequency = 1;

@@ -343,6 +343,29 @@ void shell_step();
 int shell_advance(double dt);
 extern double shell_accumulator;
 
+// The browser's loop, paced by the display: each frame comes with the
+// time the display shows it (requestAnimationFrame's timestamp), in
+// seconds. The first frame only starts the clock. The first measured frame
+// sets the accumulator's phase to half a frame, so that frame times
+// steadily near 1/60 s, jittering by a millisecond or two, give exactly one
+// step a frame, and at 120 Hz one step every other frame. While the frames
+// come at a whole fraction of 1/60 s (60, 120, 180, 240 Hz), the phase is
+// held there by nudges of at most 0.2 ms a frame, so that a display a
+// little off 60 Hz neither drifts into a frame of 0 steps next to one of 2
+// nor runs slow. After a stall (a frame longer than the 0.1 s clamp, or
+// one that ran the four steps of MAX_STEPS_PER_FRAME) the next frame sets
+// the phase anew. Returns the number of steps run.
+int shell_advance_at(double now_seconds);
+// Forgets the frames seen (start-up, tests): the next one starts the clock.
+void shell_frame_clock_reset();
+// One pass of the browser's loop at a frame's timestamp: the drain, the
+// steps shell_advance_at pays for, the device check, and a frame, drawn
+// only when a step ran or the picture needs it anew (the first frame, a
+// new drawing-buffer size, the device back after a loss): a frame without
+// a step would draw the same picture again. Returns false once the
+// program is to shut down.
+bool shell_loop_pass_at(double now_seconds);
+
 // Game hooks, defined by each game under these names and reached by the
 // shell only through the game's GameDescriptor.
 void game_init();

@@ -342,4 +342,126 @@ TEST_F(ControlsTest, ThePadsBGoesOnFromAPauseButDoesNotStart) {
   EXPECT_FALSE(pause_pressed());
 }
 
+// ---------------------------------------------------------------------------
+// Fingers on a touch screen.
+
+TEST_F(ControlsTest, TheFirstFingerSteersAndASecondIsTheActionUntilItLifts) {
+  headless_touch(TOUCH_DOWN, 4, 300.0f, 200.0f);
+  fill();
+  EXPECT_TRUE(input.pointer_down);
+  EXPECT_TRUE(controls.start_pressed);  // the first finger's tap starts, as a click
+  EXPECT_FALSE(controls.action_held);
+  EXPECT_EQ(controls.source, SOURCE_TOUCH);
+  const float steer_x = input.pointer_x;
+
+  headless_touch(TOUCH_DOWN, 7, 1500.0f, 900.0f);
+  fill();
+  EXPECT_TRUE(controls.action_pressed);
+  EXPECT_TRUE(controls.action_held);
+  EXPECT_FALSE(controls.start_pressed);
+  EXPECT_EQ(input.pointer_x, steer_x);  // the action finger never steers
+
+  headless_touch(TOUCH_MOVE, 7, 1600.0f, 900.0f);
+  headless_touch(TOUCH_MOVE, 4, 400.0f, 200.0f);
+  fill();
+  EXPECT_FALSE(controls.action_pressed);  // one press for one touch
+  EXPECT_TRUE(controls.action_held);      // held: the boost goes on
+  EXPECT_GT(input.pointer_x, steer_x);    // the steering finger moved the pointer
+
+  headless_touch(TOUCH_UP, 7, 1600.0f, 900.0f);
+  fill();
+  EXPECT_FALSE(controls.action_held);
+  EXPECT_TRUE(input.pointer_down);
+
+  // A quick tap of the second finger, down and up within one step, still
+  // dashes once.
+  headless_touch(TOUCH_DOWN, 8, 1500.0f, 900.0f);
+  headless_touch(TOUCH_UP, 8, 1500.0f, 900.0f);
+  fill();
+  EXPECT_TRUE(controls.action_pressed);
+  EXPECT_FALSE(controls.action_held);
+}
+
+TEST_F(ControlsTest, LiftingTheSteeringFingerFirstLeavesTheOthersAsNeither) {
+  headless_touch(TOUCH_DOWN, 1, 300.0f, 200.0f);
+  headless_touch(TOUCH_DOWN, 2, 1500.0f, 900.0f);
+  fill();
+  ASSERT_TRUE(controls.action_held);
+  headless_touch(TOUCH_UP, 1, 300.0f, 200.0f);
+  fill();
+  EXPECT_FALSE(input.pointer_down);
+  EXPECT_FALSE(controls.action_held);  // the second finger is no longer the action
+  const float x = input.pointer_x;
+  headless_touch(TOUCH_MOVE, 2, 100.0f, 100.0f);
+  fill();
+  EXPECT_EQ(input.pointer_x, x);  // ... nor does it steer
+  EXPECT_FALSE(input.pointer_down);
+
+  // The next finger down steers; a further one is the action again; the
+  // spent finger lifting changes neither.
+  headless_touch(TOUCH_DOWN, 3, 700.0f, 400.0f);
+  fill();
+  EXPECT_TRUE(input.pointer_down);
+  EXPECT_FALSE(controls.action_held);
+  headless_touch(TOUCH_DOWN, 5, 1200.0f, 400.0f);
+  headless_touch(TOUCH_UP, 2, 100.0f, 100.0f);
+  fill();
+  EXPECT_TRUE(controls.action_held);
+  EXPECT_TRUE(input.pointer_down);
+  EXPECT_EQ(touch.count, 2);
+}
+
+TEST_F(ControlsTest, EveryFingerIsReleasedWhenTheGameLosesSightOrFocus) {
+  void (*const losses[])() = {shell_focus_lost, shell_hidden, shell_touch_release_all};
+  for (void (*lose)() : losses) {
+    reset_shell_state();
+    use_action_keys(DASH_KEYS, 4);
+    headless_touch(TOUCH_DOWN, 1, 300.0f, 200.0f);
+    headless_touch(TOUCH_DOWN, 2, 1500.0f, 900.0f);
+    fill();
+    lose();
+    controls_update();
+    shell_clear_pressed();
+    EXPECT_FALSE(input.pointer_down);
+    EXPECT_FALSE(controls.action_held);
+    EXPECT_EQ(touch.count, 0);
+    // The fingers' later moves and ups are of fingers no longer down.
+    const float x = input.pointer_x;
+    headless_touch(TOUCH_MOVE, 1, 900.0f, 200.0f);
+    headless_touch(TOUCH_UP, 2, 1500.0f, 900.0f);
+    fill();
+    EXPECT_EQ(input.pointer_x, x);
+    EXPECT_FALSE(controls.action_pressed);
+    EXPECT_FALSE(input.pointer_released);
+  }
+}
+
+TEST_F(ControlsTest, FingersBeyondTheLimitAndRepeatedDownsAreIgnored) {
+  for (int f = 0; f < TOUCH_MAX_FINGERS + 3; ++f) headless_touch(TOUCH_DOWN, f, 100.0f, 100.0f);
+  headless_touch(TOUCH_DOWN, 0, 500.0f, 500.0f);  // already down
+  fill();
+  EXPECT_EQ(touch.count, TOUCH_MAX_FINGERS);
+  // The ignored fingers' ups find nothing; the tracked action fingers
+  // keep the action held until the last of them lifts.
+  for (int f = TOUCH_MAX_FINGERS; f < TOUCH_MAX_FINGERS + 3; ++f) {
+    headless_touch(TOUCH_UP, f, 100.0f, 100.0f);
+  }
+  for (int f = 1; f < TOUCH_MAX_FINGERS - 1; ++f) headless_touch(TOUCH_UP, f, 100.0f, 100.0f);
+  fill();
+  EXPECT_TRUE(controls.action_held);
+  EXPECT_TRUE(input.pointer_down);
+  headless_touch(TOUCH_UP, TOUCH_MAX_FINGERS - 1, 100.0f, 100.0f);
+  fill();
+  EXPECT_FALSE(controls.action_held);
+}
+
+TEST_F(ControlsTest, ThePauseControlPausesOnceAsEscapeDoes) {
+  shell_touch_pause();
+  fill();
+  EXPECT_TRUE(controls.pause_pressed);
+  EXPECT_EQ(controls.source, SOURCE_TOUCH);
+  fill();
+  EXPECT_FALSE(controls.pause_pressed);
+}
+
 }  // namespace

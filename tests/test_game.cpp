@@ -62,6 +62,7 @@ void reset_shell_state() {
   shell_clock = 0.0f;
   shell_clock_total = 0.0;
   shell_accumulator = 0.0;
+  shell_frame_clock_reset();
   present_params = PresentParams{};
   canvas_scale = 1.0f;
   canvas_offset_x = 0.0f;

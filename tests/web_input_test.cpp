@@ -1,4 +1,4 @@
-// The browser's keys and standard-layout pads as the shell's: the key codes
+// The browser's keys and pads as the shell's: the key codes
 // by place, the keys whose default actions the page holds back, and pad
 // readings through the shell's controls. Free of Emscripten, so it runs
 // here on the headless shell.
@@ -120,17 +120,40 @@ TEST_F(ShellTest, StandardPadReadingsBecomeControls) {
   EXPECT_FALSE(controls.action_held);
 }
 
-TEST_F(ShellTest, APadWithoutTheStandardLayoutCountsAsNone) {
+// A pad whose layout the browser does not know (Firefox on Linux reports
+// many so) plays by its stick on axes 0 and 1 and its first buttons: 1 the
+// action and start, 2 goes on, 10 pauses. Its other buttons and its
+// button 7 (a trigger only in the standard layout) do nothing.
+TEST_F(ShellTest, APadWithoutTheStandardLayoutPlaysByItsStickAndFirstButtons) {
   bool connected = false;
   WebPadReading pad = {};
   pad.connected = true;
   pad.standard = false;
   pad.pressed[0] = true;
+  pad.stick_x = 1.0f;
   web_pad_report(1, pad, &connected);
   controls_update();
-  EXPECT_FALSE(connected);
-  EXPECT_FALSE(pads[1].connected);
-  EXPECT_FALSE(controls.start_pressed);
+  EXPECT_TRUE(connected);
+  EXPECT_TRUE(pads[1].connected);
+  EXPECT_TRUE(controls.start_pressed);
+  EXPECT_TRUE(controls.action_held);
+  EXPECT_EQ(controls.move_x, 1.0f);
+
+  pad = WebPadReading{};
+  pad.connected = true;
+  pad.pressed[9] = true;
+  pad.pressed[7] = true;
+  pad.pressed[15] = true;
+  web_pad_report(1, pad, &connected);
+  controls_update();
+  EXPECT_TRUE(controls.pause_pressed);
+  EXPECT_FALSE(controls.action_held);
+  EXPECT_EQ(controls.move_x, 0.0f);
+  pad.pressed[9] = false;
+  pad.pressed[1] = true;
+  web_pad_report(1, pad, &connected);
+  controls_update();
+  EXPECT_TRUE(resume_pressed());
 }
 
 }  // namespace

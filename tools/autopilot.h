@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "shell/audio.h"
+#include "shell/controls.h"
 #include "shell/game.h"
 #include "shell/platform/headless/headless.h"
 #include "shell/platform/pads.h"
@@ -107,6 +108,21 @@ inline void autopilot_pointer(int step, int kind, int x, int y) {
   std::snprintf(command, sizeof command, "%s %d %d", what, x, y);
   autopilot_emit(step, command);
   headless_pointer(kind, (float)x, (float)y);
+}
+
+// A finger's line (TouchEvent kind) and its delivery, in canvas units as
+// the capture tool maps them. An up's line has no point: the caller gives
+// the finger's last one, where the capture tool delivers it.
+inline void autopilot_touch(int step, int kind, int finger, int x, int y) {
+  char command[64];
+  if (kind == TOUCH_UP) {
+    std::snprintf(command, sizeof command, "touch_up %d", finger);
+  } else {
+    std::snprintf(command, sizeof command, "%s %d %d %d",
+                  kind == TOUCH_DOWN ? "touch_down" : "touch_move", finger, x, y);
+  }
+  autopilot_emit(step, command);
+  headless_touch(kind, finger, (float)x, (float)y);
 }
 
 // Pad lines. The stick's axes go out with three decimals and are delivered

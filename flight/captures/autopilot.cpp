@@ -42,6 +42,7 @@ enum Scenario {
   OUT_OF_TIME,
   WON,
   PAD_RINGS,
+  TOUCH_RINGS,
   SCENARIO_COUNT
 };
 
@@ -75,6 +76,10 @@ static const ScenarioInfo SCENARIOS[SCENARIO_COUNT] = {
      "The first rings flown with a game pad alone: A starts, the left stick\n"
      "# banks and climbs, the right trigger boosts on the way to ring 1 and A\n"
      "# on the way to ring 2; ring 2 just flown, RINGS 3/20."},
+    {"touch_rings", 1,
+     "The first rings flown on a touch screen: a tap starts, the first finger\n"
+     "# held steers, a second finger held boosts on the way to ring 1 until it\n"
+     "# lifts; ring 1 just flown, RINGS 2/20."},
 };
 
 static const int START_STEP = 30;  // Enter, well after the title's 0.3 s
@@ -91,6 +96,7 @@ struct Attempt {
   float lead;       // how far behind a ring the pilot lines up, at most
   bool boosted[2];  // pad_rings: the boosts toward rings 1 and 2 begun
   int boost_end;    // ... and the step the running one ends
+  bool by_touch;    // the pointer is the first finger
 };
 static Attempt run;
 
@@ -104,7 +110,11 @@ static void key(int step, uint32_t code, const char* name, bool down) {
 
 static void pointer_to(int step, int x, int y) {
   if (run.pointer_held && x == run.last_x && y == run.last_y) return;
-  autopilot_pointer(step, run.pointer_held ? POINTER_MOVE : POINTER_DOWN, x, y);
+  if (run.by_touch) {
+    autopilot_touch(step, run.pointer_held ? TOUCH_MOVE : TOUCH_DOWN, 0, x, y);
+  } else {
+    autopilot_pointer(step, run.pointer_held ? POINTER_MOVE : POINTER_DOWN, x, y);
+  }
   run.pointer_held = true;
   run.last_x = x;
   run.last_y = y;
@@ -112,7 +122,11 @@ static void pointer_to(int step, int x, int y) {
 
 static void release_pointer(int step) {
   if (!run.pointer_held) return;
-  autopilot_pointer(step, POINTER_UP, run.last_x, run.last_y);
+  if (run.by_touch) {
+    autopilot_touch(step, TOUCH_UP, 0, run.last_x, run.last_y);
+  } else {
+    autopilot_pointer(step, POINTER_UP, run.last_x, run.last_y);
+  }
   run.pointer_held = false;
 }
 
@@ -256,6 +270,20 @@ static int play(int scenario, uint32_t seed, int attempt, AutopilotReport* repor
           headless_pad_trigger(0, 0.0f);
         }
       }
+    } else if (scenario == TOUCH_RINGS) {
+      if (step == START_STEP) {
+        // A tap starts: the finger down and up in one drain.
+        run.by_touch = true;
+        autopilot_touch(step, TOUCH_DOWN, 0, 640, 360);
+        autopilot_touch(step, TOUCH_UP, 0, 640, 360);
+      }
+      // Boost: a second finger held for 1.5 s after ring 0.
+      if (next_ring == 1 && rings[0].passed && !run.boosted[0]) {
+        run.boosted[0] = true;
+        run.boost_end = step + 90;
+        autopilot_touch(step, TOUCH_DOWN, 1, 1150, 250);
+      }
+      if (step == run.boost_end) autopilot_touch(step, TOUCH_UP, 1, 1150, 250);
     } else if (step == START_STEP) {
       press(step, VK_RETURN, "RETURN");
     }
@@ -284,6 +312,7 @@ static int play(int scenario, uint32_t seed, int attempt, AutopilotReport* repor
     if (scenario == TOWARD_RING && step == START_STEP + 30) end = step + 1;
     if (scenario == RING_PASSED && rings[0].passed && rings[0].flash < 0.75f) end = step + 1;
     if (scenario == PAD_RINGS && rings[2].passed && rings[2].flash < 0.75f) end = step + 1;
+    if (scenario == TOUCH_RINGS && rings[1].passed && rings[1].flash < 0.75f) end = step + 1;
     if (game_state == STATE_CRASHED) {
       if (scenario != CRASHED) {
         report_miss(step, report);

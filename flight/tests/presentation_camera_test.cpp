@@ -214,6 +214,87 @@ void expect_fogged_sea_view() {
   EXPECT_LT(clip[3], FOG_END) << "the place where the round ended is lost in the fog";
 }
 
+// What the canvas shows below the horizon, frame by frame, through the real
+// chase and end cameras: every canvas point whose ray goes down meets the
+// sea the 3D pass draws (inside the far clip plane and the sea's square), or
+// lies under the 2D pass's sea in full fog, painted over the sky where the
+// sea lies past the far clip plane. Anything else would be the bare sky
+// below the horizon, cut off from the sea by a straight edge.
+
+bool inside_triangle(Point2 p, Point2 a, Point2 b, Point2 c) {
+  const float d1 = (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x);
+  const float d2 = (c.x - b.x) * (p.y - b.y) - (c.y - b.y) * (p.x - b.x);
+  const float d3 = (a.x - c.x) * (p.y - c.y) - (a.y - c.y) * (p.x - c.x);
+  const float e = 1e-3f;
+  return (d1 >= -e && d2 >= -e && d3 >= -e) || (d1 <= e && d2 <= e && d3 <= e);
+}
+
+// Draws one frame and returns how many of the canvas points, every 40 units
+// across and every 4 down (the gap under a level horizon is some 15 tall),
+// look down at neither the drawn sea nor the fogged sea past it.
+int bare_sky_below_the_horizon() {
+  begin_frame();
+  headless_clear_log();
+  draw_world();
+  const std::vector<Point2> fogged = vertices_in_color(frame_vertices(), SEA_FOGGED);
+  const Mat4& v = view_matrix;
+  const Vec3 right = {v.m[0][0], v.m[1][0], v.m[2][0]};
+  const Vec3 up = {v.m[0][1], v.m[1][1], v.m[2][1]};
+  const Vec3 ahead = {v.m[0][2], v.m[1][2], v.m[2][2]};
+  int bare = 0;
+  for (int row = 0; row <= 180; row++) {
+    for (int col = 0; col <= 32; col++) {
+      const Point2 p = {(float)col * 40.0f, (float)row * 4.0f};
+      const float a = (p.x / 640.0f - 1.0f) / proj_matrix.m[0][0];
+      const float b = (1.0f - p.y / 360.0f) / proj_matrix.m[1][1];
+      const Vec3 d = {ahead.x + a * right.x + b * up.x, ahead.y + a * right.y + b * up.y,
+                      ahead.z + a * right.z + b * up.z};
+      if (!(d.y < 0.0f)) continue;  // at or above the horizon: the sky is right
+      const float depth = -camera.eye.y / d.y;
+      const float x = camera.eye.x + depth * d.x;
+      const float z = camera.eye.z + depth * d.z;
+      if (depth < FAR_PLANE && std::fabs(x) < SEA_HALF && std::fabs(z) < SEA_HALF) continue;
+      bool covered = false;
+      for (size_t t = 0; t + 2 < fogged.size() && !covered; t += 3) {
+        covered = inside_triangle(p, fogged[t], fogged[t + 1], fogged[t + 2]);
+      }
+      if (!covered) bare++;
+    }
+  }
+  return bare;
+}
+
+TEST_F(PresentationTest, TheSeaReachesTheHorizonThroughTheChaseAndEndCameras) {
+  const EndScreenCase cases[] = {
+      {"a dive into the sea", 0.8f, -0.5f, 50.0f, false},
+      {"level over the sea, low", 6.0f, 0.0f, 44.0f, false},
+      {"into a hillside", 40.0f, 0.0f, 44.0f, false},
+      {"the clock out at the ceiling", 130.0f, 0.0f, 44.0f, false},
+      {"the clock out at the ceiling while boosting", 130.0f, 0.0f, 72.0f, true},
+      {"the last ring, climbing", 60.0f, 0.4f, 38.0f, false},
+  };
+  for (const EndScreenCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    fresh_frame();
+    fly_to_round_end(c);
+    EXPECT_EQ(0, bare_sky_below_the_horizon()) << "behind the plane, as the round ends";
+    game_state = STATE_CRASHED;
+    // The first half minute of the end screen, four frames a second, and
+    // the view at rest.
+    for (int second4 = 1; second4 <= 120; second4++) {
+      for (int i = 0; i < 15; i++) camera_end(FIXED_STEP);
+      const int bare = bare_sky_below_the_horizon();
+      if (bare != 0) {
+        ADD_FAILURE() << bare << " points of bare sky " << second4 * 0.25f
+                      << " s into the end screen";
+        break;
+      }
+    }
+    for (int i = 0; i < 270 * 60; i++) camera_end(FIXED_STEP);
+    EXPECT_EQ(0, bare_sky_below_the_horizon()) << "5 minutes into the end screen";
+  }
+}
+
 TEST_F(PresentationTest, EndScreensComeToRestOnTheSeaInItsFog) {
   const EndScreenCase cases[] = {
       {"a dive into the sea", 0.8f, -0.5f, 50.0f, false},

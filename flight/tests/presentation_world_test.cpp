@@ -24,7 +24,7 @@ TEST_F(PresentationTest, SkyIsTwoOpaqueBandsDrawnFirst) {
   ASSERT_FALSE(headless.calls.empty());
   const HeadlessCall& first = headless.calls[0];
   ASSERT_EQ(HCALL_DRAW, first.kind);
-  ASSERT_EQ(12, first.a);
+  ASSERT_GE(first.a, 12);  // then the sea past the far clip plane
   EXPECT_EQ(BLEND_ALPHA, first.blend);
   struct Corner {
     float x, y;
@@ -72,6 +72,36 @@ TEST_F(PresentationTest, SunGlowAndDiscAreAdditiveAtTheProjectedPoint) {
   EXPECT_EQ(CELL_DISC.u1, v[8].u);
 }
 
+TEST_F(PresentationTest, SeaPastTheFarClipPlaneFillsTheGapUnderTheHorizon) {
+  // The fixture's camera looks level from 30 above the sea: the horizon
+  // runs across the middle of the canvas (y 360), and the sea meets the far
+  // clip plane (1400) where the ray drops 30 in 1400, c x 30 / 1400 x 360
+  // below it (c = 1 / tan 0.5). Between the two lies the sea in full fog,
+  // reaching one canvas unit over that cut.
+  draw_one_frame();
+  const std::vector<Point2> fogged = vertices_in_color(frame_vertices(), SEA_FOGGED);
+  ASSERT_EQ(6u, fogged.size());
+  float x0 = 1e9f, x1 = -1e9f, y0 = 1e9f, y1 = -1e9f;
+  for (const Point2& p : fogged) {
+    x0 = std::fmin(x0, p.x);
+    x1 = std::fmax(x1, p.x);
+    y0 = std::fmin(y0, p.y);
+    y1 = std::fmax(y1, p.y);
+  }
+  const float cut = 360.0f + 360.0f / std::tan(0.5f) * 30.0f / 1400.0f;
+  EXPECT_NEAR(0.0f, x0, 1e-3f);
+  EXPECT_NEAR(1280.0f, x1, 1e-3f);
+  EXPECT_NEAR(360.0f, y0, 1e-3f);
+  EXPECT_NEAR(cut + 1.0f, y1, 1e-2f);
+
+  // Looking down steeply from low over the sea, the far cut lies above the
+  // canvas: nothing to fill.
+  camera.eye = Vec3{0.0f, 30.0f, 0.0f};
+  camera.target = Vec3{0.0f, 0.0f, 20.0f};
+  draw_one_frame();
+  EXPECT_TRUE(vertices_in_color(frame_vertices(), SEA_FOGGED).empty());
+}
+
 TEST_F(PresentationTest, SunIsSkippedBehindTheCamera) {
   // The fixture's camera looks along +z; the sun lies toward -z.
   draw_one_frame();
@@ -92,7 +122,8 @@ TEST_F(PresentationTest, PassOrderAndStates) {
   draw_one_frame();
 
   const std::vector<LoggedCall> want = {
-      {HCALL_DRAW, 12, 0},  // the sky, flushed by the switch to additive
+      {HCALL_DRAW, 12 + 6, 0},  // the sky and the sea past the far clip plane, flushed by
+                                // the switch to additive
       {HCALL_BLEND, BLEND_ADDITIVE, 0},
       {HCALL_BLEND, BLEND_ALPHA, 0},
       {HCALL_TRANSFORM, TRANSFORM_VIEW, 0},

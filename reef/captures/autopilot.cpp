@@ -40,6 +40,7 @@ enum Scenario {
   WON,
   SWALLOWED,
   PAD_ROUND,
+  TOUCH_ROUND,
   SCENARIO_COUNT
 };
 
@@ -71,6 +72,10 @@ static const ScenarioInfo SCENARIOS[SCENARIO_COUNT] = {
      "A round played with a game pad alone: A starts it, the left stick steers\n"
      "# the fish after food (less than full deflection when near), A dashes,\n"
      "# START pauses and B swims on; START pauses again for the last frame."},
+    {"touch_round", 1,
+     "A round played on a touch screen: a tap starts it, the first finger held\n"
+     "# steers the fish after food, and a second finger's taps dash two and three\n"
+     "# and a half seconds in; the last dash's burst is in the frame."},
 };
 
 
@@ -91,6 +96,8 @@ static const int BIAS_SECONDS = 1000;  // longest round the steering can be turn
 struct Attempt {
   int scenario;
   bool pointer_held;
+  bool by_touch;  // the pointer is the first finger
+  int last_x, last_y;
   bool want_dash;
   int step;
 };
@@ -104,14 +111,33 @@ static void press(int step, uint32_t code, const char* name) {
 }
 
 static void pointer_to(int step, int x, int y) {
-  autopilot_pointer(step, run.pointer_held ? POINTER_MOVE : POINTER_DOWN, x, y);
+  if (run.by_touch) {
+    autopilot_touch(step, run.pointer_held ? TOUCH_MOVE : TOUCH_DOWN, 0, x, y);
+  } else {
+    autopilot_pointer(step, run.pointer_held ? POINTER_MOVE : POINTER_DOWN, x, y);
+  }
   run.pointer_held = true;
+  run.last_x = x;
+  run.last_y = y;
 }
 
 static void release_pointer(int step) {
   if (!run.pointer_held) return;
-  autopilot_pointer(step, POINTER_UP, (int)player.x, (int)player.y);
+  if (run.by_touch) {
+    autopilot_touch(step, TOUCH_UP, 0, run.last_x, run.last_y);
+  } else {
+    autopilot_pointer(step, POINTER_UP, (int)player.x, (int)player.y);
+  }
   run.pointer_held = false;
+}
+
+// A second finger's tap, well away from the first: a dash.
+static const int TAP_STEPS = 6;
+static void second_finger_down(int step) {
+  autopilot_touch(step, TOUCH_DOWN, 1, 1100, 600);
+}
+static void second_finger_up(int step) {
+  autopilot_touch(step, TOUCH_UP, 1, 1100, 600);
 }
 
 // Pad 0's left stick pulling the fish towards (tx, ty) as a held pointer
@@ -270,6 +296,11 @@ static int play(int scenario, uint32_t seed, int attempt, AutopilotReport* repor
         autopilot_pad_button(step, 0, "pad_press", PAD_A, "A");
       }
       if (step == PAD_END_PAUSE_STEP) end = step + 30;
+    } else if (scenario == TOUCH_ROUND && step == START_STEP) {
+      // A tap: the finger down and up in one drain.
+      run.by_touch = true;
+      autopilot_touch(step, TOUCH_DOWN, 0, 640, 360);
+      autopilot_touch(step, TOUCH_UP, 0, 640, 360);
     } else if (step == START_STEP) {
       press(step, VK_RETURN, "RETURN");
     }
@@ -280,7 +311,7 @@ static int play(int scenario, uint32_t seed, int attempt, AutopilotReport* repor
       run.want_dash = false;
       if (steer(hunt, &tx, &ty)) {
         if (run.want_dash && player.dash_cooldown <= 0.0f && scenario != ROUND_LEVEL0 &&
-            scenario != PAUSE) {
+            scenario != PAUSE && scenario != TOUCH_ROUND) {
           press(step, VK_SPACE, "SPACE");
         }
         pointer_to(step, (int)std::lround(tx), (int)std::lround(ty));
@@ -289,13 +320,21 @@ static int play(int scenario, uint32_t seed, int attempt, AutopilotReport* repor
       }
     }
     if (scenario == ROUND_LEVEL0 && step == START_STEP + 200) press(step, VK_SPACE, "SPACE");
+    if (scenario == TOUCH_ROUND) {
+      if (step == START_STEP + 120 || step == START_STEP + 200) second_finger_down(step);
+      if (step == START_STEP + 120 + TAP_STEPS || step == START_STEP + 200 + TAP_STEPS) {
+        second_finger_up(step);
+      }
+    }
     if (scenario == PAUSE && step == START_STEP + 300) {
       release_pointer(step);
       press(step, VK_ESCAPE, "ESCAPE");
       end = step + 30;
     }
     run_step(step);
-    if (scenario == ROUND_LEVEL0 && step == START_STEP + 212) end = step + 1;
+    if ((scenario == ROUND_LEVEL0 || scenario == TOUCH_ROUND) && step == START_STEP + 212) {
+      end = step + 1;
+    }
     if (end >= 0) continue;
     if (game_state == STATE_SWALLOWED) {
       if (scenario != SWALLOWED) {

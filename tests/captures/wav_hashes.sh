@@ -1,19 +1,19 @@
 #!/usr/bin/env bash
 # The sound of every capture script, checked against recorded hashes: each
-# script of reef/captures, flight/captures and tests/captures/scripts is
-# played with the seed and step count of its header line ("#
-# marivell_capture --seed N --steps N ..."), its WAV is hashed with SHA-256
-# and the hash compared with its line in the list (default
-# tests/captures/wav_hashes.txt, lines "HASH  PATH", PATH relative to the
-# repository).
+# script (NAME.txt) in the CAPTURES folder of every game the build
+# registered (BUILD/games.txt, cmake/halvok_game.cmake) is played with the
+# seed and step count of its header line ("# GAME_capture --seed N --steps
+# N ..."), its WAV is hashed with SHA-256 and the hash compared with its line
+# in the game's list, wav_hashes.list beside the scripts (lines "HASH
+# NAME.txt").
 #
 # Usage: tests/captures/wav_hashes.sh [--record] [--capture] [--wine]
 #                                     [--frames] [--list FILE] [--keep DIR]
-#                                     [BUILD]
+#                                     [--game NAME] [BUILD]
 #   BUILD      the build folder (default build/linux)
-#   (default)  the sound programs of BUILD/tests/captures (marivell_sound,
-#              orivane_sound, testcard_sound): the capture run on the
-#              headless device, no renderer, about a second for all scripts
+#   (default)  the sound programs of BUILD/tests/captures (GAME_sound):
+#              the capture run on the headless device, no renderer, about
+#              a second for all scripts
 #   --capture  the capture tools of BUILD/tools/capture instead (OpenGL on
 #              EGL: minutes)
 #   --wine     the Windows capture tools BUILD/tools/capture/*.exe under
@@ -24,11 +24,13 @@
 #              are its own, so keep one list per renderer and machine, e.g.
 #              --list /tmp/gl.txt, to hold a restructuring to the same
 #              pictures)
-#   --record   write the list from this run instead of checking it
-#   --list F   another list file
+#   --record   write the lists from this run instead of checking them
+#   --list F   one list file for every game instead, lines "HASH  GAME/NAME.txt"
 #   --keep D   keep the WAVs in D
+#   --game G   only the game G's scripts (a game just added, say)
 # Exit code 0 when every hash matches (or the list was written), 1 when one
-# differs or a script has no line in the list, 2 when it cannot run.
+# differs or a script has no line in the list, 2 when it cannot run (a game
+# without capture scripts among them).
 set -u
 
 usage() {
@@ -45,9 +47,10 @@ ROOT=$(cd "$HERE/../.." && pwd)
 RECORD=0
 FRAMES=0
 MODE=sound
-LIST=$HERE/wav_hashes.txt
+LIST=
 KEEP=
 BUILD=
+ONLY=
 while [ $# -gt 0 ]; do
   case "$1" in
     --record) RECORD=1 ;;
@@ -64,6 +67,11 @@ while [ $# -gt 0 ]; do
       KEEP=$2
       shift
       ;;
+    --game)
+      [ $# -ge 2 ] || cannot "--game needs a game's name"
+      ONLY=$2
+      shift
+      ;;
     -h | --help) usage ;;
     -*) cannot "unknown option '$1' (try --help)" ;;
     *)
@@ -77,14 +85,39 @@ done
 BUILD=${BUILD:-$ROOT/build/linux}
 [ -d "$BUILD" ] || cannot "build folder '$BUILD' not found"
 BUILD=$(cd "$BUILD" && pwd)
-case "$LIST" in /*) ;; *) LIST=$PWD/$LIST ;; esac
-if [ "$RECORD" = 0 ] && [ ! -f "$LIST" ]; then cannot "no list '$LIST' (record one with --record)"; fi
+case "$LIST" in /* | '') ;; *) LIST=$PWD/$LIST ;; esac
+[ -f "$BUILD/games.txt" ] || cannot "no games.txt in '$BUILD' (configure the build first)"
+# The registered games and their capture folders.
+GAMES=()
+declare -A CAPTURES
+while IFS='|' read -r game _ captures _; do
+  case "$game" in '#'* | '') continue ;; esac
+  [ -n "$captures" ] || cannot "game '$game' has no capture folder in $BUILD/games.txt"
+  [ -d "$captures" ] || cannot "game '$game': capture folder '$captures' not found"
+  [ -z "$ONLY" ] || [ "$ONLY" = "$game" ] || continue
+  GAMES+=("$game")
+  CAPTURES[$game]=$captures
+done <"$BUILD/games.txt"
+[ "${#GAMES[@]}" -gt 0 ] || cannot "no game${ONLY:+ '$ONLY'} in $BUILD/games.txt"
+# list GAME: the list that holds GAME's hashes; key GAME SCRIPT: its line's
+# name there.
+list() {
+  if [ -n "$LIST" ]; then echo "$LIST"; else echo "${CAPTURES[$1]}/wav_hashes.list"; fi
+}
+key() {
+  if [ -n "$LIST" ]; then echo "$1/$2"; else echo "$2"; fi
+}
+if [ "$RECORD" = 0 ]; then
+  for game in "${GAMES[@]}"; do
+    [ -f "$(list "$game")" ] || cannot "no list '$(list "$game")' (record one with --record)"
+  done
+fi
 for tool in sha256sum timeout; do
   command -v "$tool" >/dev/null 2>&1 || cannot "'$tool' is not installed"
 done
 
-# program NAME: the path of the program that plays NAME's scripts
-# (NAME marivell, orivane or testcard) in this mode.
+# program NAME: the path of the program that plays the scripts of the game
+# NAME in this mode.
 program() {
   case "$MODE" in
     sound) echo "$BUILD/tests/captures/$1_sound" ;;
@@ -121,61 +154,75 @@ fi
 cd "$WORK" || cannot "cannot enter $WORK"
 FAILURES=0
 RESULTS=()
-for script in "$ROOT"/reef/captures/*.txt "$ROOT"/flight/captures/*.txt "$ROOT"/tests/captures/scripts/*.txt; do
-  [ -f "$script" ] || continue
-  rel=${script#"$ROOT"/}
-  line=$(grep -m1 -E '^# [a-z]+_capture --seed [0-9]+ --steps [0-9]+' "$script")
-  name=$(sed -n 's/^# \([a-z]*\)_capture .*/\1/p' <<<"$line")
-  seed=$(sed -n 's/.*--seed \([0-9]*\).*/\1/p' <<<"$line")
-  steps=$(sed -n 's/.*--steps \([0-9]*\).*/\1/p' <<<"$line")
-  [ -n "$name" ] && [ -n "$seed" ] && [ -n "$steps" ] ||
-    cannot "$rel has no '# NAME_capture --seed N --steps N' line"
-  tool=$(program "$name")
-  [ -f "$tool" ] || cannot "no program '$tool' for $rel (build it first)"
-  label=$(tr '/' '_' <<<"${rel%.txt}")
-  cp "$script" "$label.txt"
-  run=("$tool")
-  [ "$MODE" = wine ] && run=(wine "$tool")
-  [ "$MODE" = capture ] && run=(env -u DISPLAY "$tool")
-  frame=()
-  [ "$FRAMES" = 1 ] && frame=(--png "$label.png")
-  if ! timeout -k 5 900 "${run[@]}" --seed "$seed" --steps "$steps" --script "$label.txt" \
-    --wav "$label.wav" "${frame[@]}" >"$label.log" 2>&1; then
-    cannot "$rel: the run failed: $(tail -n 3 "$label.log" | tr -d '\r')"
-  fi
-  outputs=("$label.wav=$rel")
-  [ "$FRAMES" = 1 ] && outputs+=("$label.png=$rel#png")
-  for output in "${outputs[@]}"; do
-    file=${output%%=*}
-    key=${output#*=}
-    hash=$(sha256sum "$file" | cut -d' ' -f1)
-    RESULTS+=("$hash  $key")
-    if [ "$RECORD" = 1 ]; then
-      echo "  $hash  $key"
-      continue
+declare -A RECORDED
+for game in "${GAMES[@]}"; do
+  count=0
+  for script in "${CAPTURES[$game]}"/*.txt; do
+    [ -f "$script" ] || continue
+    count=$((count + 1))
+    base=$(basename "$script")
+    rel=$game/$base
+    line=$(grep -m1 -E '^# [a-z]+_capture --seed [0-9]+ --steps [0-9]+' "$script")
+    name=$(sed -n 's/^# \([a-z]*\)_capture .*/\1/p' <<<"$line")
+    seed=$(sed -n 's/.*--seed \([0-9]*\).*/\1/p' <<<"$line")
+    steps=$(sed -n 's/.*--steps \([0-9]*\).*/\1/p' <<<"$line")
+    [ -n "$name" ] && [ -n "$seed" ] && [ -n "$steps" ] ||
+      cannot "$script has no '# NAME_capture --seed N --steps N' line"
+    [ "$name" = "$game" ] || cannot "$script names ${name}_capture, not ${game}_capture"
+    tool=$(program "$game")
+    [ -f "$tool" ] || cannot "no program '$tool' for $rel (build it first)"
+    label=${game}_${base%.txt}
+    cp "$script" "$label.txt"
+    run=("$tool")
+    [ "$MODE" = wine ] && run=(wine "$tool")
+    [ "$MODE" = capture ] && run=(env -u DISPLAY "$tool")
+    frame=()
+    [ "$FRAMES" = 1 ] && frame=(--png "$label.png")
+    if ! timeout -k 5 900 "${run[@]}" --seed "$seed" --steps "$steps" --script "$label.txt" \
+      --wav "$label.wav" "${frame[@]}" >"$label.log" 2>&1; then
+      cannot "$rel: the run failed: $(tail -n 3 "$label.log" | tr -d '\r')"
     fi
-    want=$(awk -v p="$key" '$2 == p { print $1 }' "$LIST")
-    if [ -z "$want" ]; then
-      echo "  FAIL  $key: no hash in $LIST (record the list again with --record)"
-      FAILURES=$((FAILURES + 1))
-    elif [ "$want" = "$hash" ]; then
-      echo "  ok    $key"
-    else
-      echo "  FAIL  $key: ${file##*.} $hash, recorded $want"
-      FAILURES=$((FAILURES + 1))
-    fi
+    file_list=$(list "$game")
+    outputs=("$label.wav=$(key "$game" "$base")")
+    [ "$FRAMES" = 1 ] && outputs+=("$label.png=$(key "$game" "$base")#png")
+    for output in "${outputs[@]}"; do
+      file=${output%%=*}
+      k=${output#*=}
+      hash=$(sha256sum "$file" | cut -d' ' -f1)
+      RESULTS+=("$hash  $k")
+      RECORDED[$file_list]+="$hash  $k"$'\n'
+      if [ "$RECORD" = 1 ]; then
+        echo "  $hash  $rel${k##*.txt}"
+        continue
+      fi
+      want=$(awk -v p="$k" '$2 == p { print $1 }' "$file_list")
+      if [ -z "$want" ]; then
+        echo "  FAIL  $rel${k##*.txt}: no hash in $file_list (record the list again with --record)"
+        FAILURES=$((FAILURES + 1))
+      elif [ "$want" = "$hash" ]; then
+        echo "  ok    $rel${k##*.txt}"
+      else
+        echo "  FAIL  $rel${k##*.txt}: ${file##*.} $hash, recorded $want"
+        FAILURES=$((FAILURES + 1))
+      fi
+    done
   done
+  # Every game's captures are what its sound is held to.
+  [ "$count" -gt 0 ] || cannot "game '$game' has no capture script (NAME.txt) in ${CAPTURES[$game]}"
 done
 
 if [ "$RECORD" = 1 ]; then
-  {
-    echo "# SHA-256 of each capture script's WAV$([ "$FRAMES" = 1 ] && echo " and last frame") (tests/captures/wav_hashes.sh --record)."
-    printf '%s\n' "${RESULTS[@]}"
-  } >"$LIST.part" && mv "$LIST.part" "$LIST" || {
-    rm -f "$LIST.part"
-    cannot "cannot write '$LIST'"
-  }
-  echo "wav_hashes: ${#RESULTS[@]} hashes written to $LIST"
+  for file_list in "${!RECORDED[@]}"; do
+    {
+      echo "# SHA-256 of each capture script's WAV$([ "$FRAMES" = 1 ] && echo " and last frame") (tests/captures/wav_hashes.sh --record)."
+      printf '%s' "${RECORDED[$file_list]}"
+    } >"$file_list.part" && mv "$file_list.part" "$file_list" || {
+      rm -f "$file_list.part"
+      cannot "cannot write '$file_list'"
+    }
+    echo "wav_hashes: hashes written to $file_list"
+  done
+  echo "wav_hashes: ${#RESULTS[@]} hashes written"
   exit 0
 fi
 if [ "$FAILURES" -eq 0 ]; then

@@ -57,7 +57,7 @@ COMPARE=$LINUX/tools/capture/frame_compare
 # The games with scenes to compare, and their scenes: NAME|PROGRAM|CAPTURES|PLAY_TEST|SCENES.
 GAMES=()
 declare -A GAME_CAPTURES GAME_SCENES
-while IFS='|' read -r game _ captures _ scenes; do
+while IFS='|' read -r game _ captures _ scenes _; do
   case "$game" in '#'* | '') continue ;; esac
   [ -n "$scenes" ] || continue
   GAMES+=("$game")

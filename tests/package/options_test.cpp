@@ -22,9 +22,14 @@ const Case CASES[] = {
     {{"-h", nullptr}, OPTIONS_PRINT, 0, "usage: marivell [--help | --version]"},
     {{"--version", nullptr}, OPTIONS_PRINT, 0, "marivell 1.2.3"},
     {{"-V", nullptr}, OPTIONS_PRINT, 0, "marivell 1.2.3"},
-    // The first argument decides.
-    {{"--version", "--bogus", nullptr}, OPTIONS_PRINT, 0, "marivell 1.2.3"},
+    // An option stands alone: anything beside it, before or after, is refused
+    // and named.
+    {{"--version", "extra", nullptr}, OPTIONS_REFUSE, 2, "marivell: unexpected argument 'extra'"},
+    {{"extra", "--version", nullptr}, OPTIONS_REFUSE, 2, "marivell: unexpected argument 'extra'"},
+    {{"--help", "--bogus", nullptr}, OPTIONS_REFUSE, 2, "marivell: unknown option '--bogus'"},
     {{"--bogus", "--help", nullptr}, OPTIONS_REFUSE, 2, "marivell: unknown option '--bogus'"},
+    {{"-V", "--help", nullptr}, OPTIONS_REFUSE, 2, "marivell: unexpected argument '--help'"},
+    {{"--version", "", nullptr}, OPTIONS_REFUSE, 2, "marivell: unexpected argument ''"},
     {{"-x", nullptr}, OPTIONS_REFUSE, 2, "marivell: unknown option '-x'"},
     {{"--Help", nullptr}, OPTIONS_REFUSE, 2, "marivell: unknown option '--Help'"},
     {{"save.txt", nullptr}, OPTIONS_REFUSE, 2, "marivell: unexpected argument 'save.txt'"},

@@ -4,7 +4,8 @@
 #   - the .deb: its fields (name, the project's version, maintainer,
 #     dependencies computed by dpkg-shlibdeps, every one installed here),
 #     lintian with no error or warning, and its contents unpacked into a
-#     fresh root (dpkg -x): both programs answer --version with the
+#     fresh root (dpkg -x): every shipped game's program (the package
+#     build's games.txt) answers --version with the
 #     project's version, --help with the option list, a wrong option with
 #     the usage on the error stream and exit code 2, and each starts on a
 #     virtual display, draws, and ends with Alt+F4 and exit code 0;
@@ -13,9 +14,14 @@
 #   - every icon is the size its folder claims, with an alpha channel, at
 #     least 48, 128 and 256 px; the icon tool draws the same files again;
 #   - the zip: both .exe files and the controls text in one folder, each
-#     .exe importing only system DLLs and carrying the icon the Linux build
-#     drew, and each starting under Wine for a few seconds and ending with
-#     Alt+F4 and exit code 0;
+#     .exe importing only system DLLs, carrying the icon the Linux build
+#     drew and a manifest declaring per-monitor (v2) DPI awareness, and each
+#     starting under Wine for a few seconds and ending with Alt+F4 and exit
+#     code 0;
+#   - what a player reads: the .deb's README is the player's (how to start,
+#     every control by keyboard, pointer, touch and pad, the exit codes),
+#     not the developers'; the manual pages and the zip's README.txt list
+#     the pad controls too;
 #   - the browser site's zip: the index and both games' pages in one
 #     folder, with every file the service worker keeps; the single-file
 #     pages hold their module and name no file beside them.
@@ -59,9 +65,22 @@ fi
 deb=dist/marivell-orivane_${version}_amd64.deb
 zip=dist/marivell-orivane-${version}-windows-x64.zip
 web_zip=dist/marivell-orivane-${version}-web.zip
-for f in "$deb" "$zip" "$web_zip" dist/marivell.html dist/orivane.html; do
+for f in "$deb" "$zip" "$web_zip"; do
   [ -f "$f" ] || { echo "package test: $f not found; run scripts/package" >&2; exit 2; }
 done
+# The shipped games, with their captions: those the package's build
+# registered with a PACKAGE (its games.txt, cmake/halvok_game.cmake).
+games_list=build/package/linux/games.txt
+[ -f "$games_list" ] || { echo "package test: $games_list not found; run scripts/package" >&2; exit 2; }
+programs=()
+declare -A caption
+while IFS='|' read -r game _ _ _ _ _ product; do
+  case "$game" in '#'* | '') continue ;; esac
+  [ -n "$product" ] || continue
+  programs+=("$game")
+  caption[$game]=$product
+done <"$games_list"
+[ "${#programs[@]}" -gt 0 ] || { echo "package test: no shipped game in $games_list" >&2; exit 2; }
 
 rm -rf "$work"
 mkdir -p "$work"
@@ -111,14 +130,44 @@ fi
 
 root=$work/root
 dpkg-deb -x "$deb" "$root" || fail "dpkg-deb -x"
-for f in usr/games/marivell usr/games/orivane usr/share/doc/marivell-orivane/README.md \
+for f in usr/share/doc/marivell-orivane/README \
   usr/share/doc/marivell-orivane/copyright usr/share/doc/marivell-orivane/changelog.gz \
-  usr/share/man/man6/marivell.6.gz usr/share/man/man6/orivane.6.gz; do
+  $(for p in "${programs[@]}"; do echo "usr/games/$p usr/share/man/man6/$p.6.gz"; done); do
   [ -f "$root/$f" ] || fail "the package lacks /$f"
 done
 
+# holds WHAT FILE TEXT...: FILE holds every TEXT (fixed strings, any case).
+holds() {
+  local what=$1 file=$2 missing=""
+  shift 2
+  local text
+  for text in "$@"; do
+    grep -qiF -- "$text" "$file" || missing="$missing '$text'"
+  done
+  if [ -z "$missing" ]; then pass "$what"; else fail "$what: lacks$missing"; fi
+}
+# The texts that say how each game plays by pad, as the README's table has it.
+PAD_TEXTS=("left stick" "D-pad" "A (cross) or the right trigger" "START; START, B or A")
+
+echo "== what the player reads"
+readme=$root/usr/share/doc/marivell-orivane/README
+holds "the player's README: how to start and the keyboard, pointer and touch controls" "$readme" \
+  "applications menu" "Alt+F4" "Space, X, K or Shift" "Space, X or K" "mouse button" "finger"
+holds "the player's README: the pad controls" "$readme" "${PAD_TEXTS[@]}"
+holds "the player's README: the exit codes" "$readme" "Exit codes" "  0  " "  1  " "  2  "
+if [ -e "$root/usr/share/doc/marivell-orivane/README.md" ] || grep -q "cmake" "$readme"; then
+  fail "the package ships the developers' README"
+else
+  pass "the developers' README stays in the source"
+fi
+for program in "${programs[@]}"; do
+  zcat "$root/usr/share/man/man6/$program.6.gz" >"$work/$program.6"
+  holds "man $program: the pad controls" "$work/$program.6" "${PAD_TEXTS[@]}"
+  holds "man $program: exit status 1 without a display" "$work/$program.6" "no display to open"
+done
+
 echo "== the installed programs, run from $root/usr/games"
-for program in marivell orivane; do
+for program in "${programs[@]}"; do
   exe=$root/usr/games/$program
   out=$("$exe" --version 2>"$work/$program.err")
   check "$program --version" "$program $version" "$out"
@@ -139,11 +188,13 @@ for program in marivell orivane; do
     fail "$program --fullscreen printed: $(cat "$work/$program.out" "$work/$program.err")"
   fi
 done
-bash tests/package/start_and_quit.sh "$root/usr/games/marivell" Marivell "$work/play-marivell" || fail "marivell on a virtual display"
-bash tests/package/start_and_quit.sh "$root/usr/games/orivane" Orivane "$work/play-orivane" || fail "orivane on a virtual display"
+for program in "${programs[@]}"; do
+  bash tests/package/start_and_quit.sh "$root/usr/games/$program" "${caption[$program]}" "$work/play-$program" ||
+    fail "$program on a virtual display"
+done
 
 echo "== desktop entries"
-for program in marivell orivane; do
+for program in "${programs[@]}"; do
   entry=$root/usr/share/applications/$program.desktop
   if desktop-file-validate "$entry" >"$work/$program.desktop.log" 2>&1 && [ ! -s "$work/$program.desktop.log" ]; then
     pass "$program.desktop validates"
@@ -165,7 +216,7 @@ done
 
 echo "== icons"
 icons=$root/usr/share/icons/hicolor
-for program in marivell orivane; do
+for program in "${programs[@]}"; do
   for size in 48 128 256; do
     [ -f "$icons/${size}x${size}/apps/$program.png" ] || fail "no $size px icon of $program"
   done
@@ -178,19 +229,23 @@ for png in "$icons"/*/apps/*.png; do
   [ "$got" = "$dir Blend" ] || [ "$got" = "$dir True" ] ||
     fail "${png#"$root"} is '$got', its folder says $dir with alpha"
 done
-if [ "$count" -ge 6 ]; then pass "$count icons, each the size its folder claims, with alpha"; else fail "only $count icons"; fi
+if [ "$count" -ge $((3 * ${#programs[@]})) ]; then pass "$count icons, each the size its folder claims, with alpha"; else fail "only $count icons"; fi
 # Drawn again by the tool of the same build: the very same files.
 again=$work/icons-again
 tools=build/package/linux/tools/icon
-if [ -x "$tools/marivell_icon" ] && [ -x "$tools/orivane_icon" ]; then
-  "$tools/marivell_icon" "$again" || fail "marivell_icon"
-  "$tools/orivane_icon" "$again" || fail "orivane_icon"
+icon_tools=1
+for program in "${programs[@]}"; do [ -x "$tools/${program}_icon" ] || icon_tools=0; done
+if [ "$icon_tools" -eq 1 ]; then
+  for program in "${programs[@]}"; do
+    "$tools/${program}_icon" "$again" || fail "${program}_icon"
+  done
   same=1
   for png in "$icons"/*/apps/*.png; do
     rel=${png#"$icons/"}
     cmp -s "$png" "$again/$rel" || { same=0; fail "$rel drawn again differs"; }
   done
-  for ico in marivell.ico orivane.ico; do
+  for program in "${programs[@]}"; do
+    ico=$program.ico
     cmp -s "$again/$ico" "build/package/linux/icons/$ico" || { same=0; fail "$ico drawn again differs"; }
   done
   [ "$same" -eq 1 ] && pass "the icon tool draws the same icons again, byte for byte"
@@ -202,15 +257,32 @@ fi
 echo "== the Windows zip $zip"
 unzip -q "$zip" -d "$work/zip" || fail "unzip"
 folder=$work/zip/marivell-orivane-${version}-windows-x64
-check "the zip's files, in one folder" "README.txt marivell.exe orivane.exe" \
+check "the zip's files, in one folder" \
+  "$( (echo README.txt; for p in "${programs[@]}"; do echo "$p.exe"; done) | sort | tr '\n' ' ' | sed 's/ $//')" \
   "$(cd "$work/zip" && find . -type f | sed 's|^\./marivell-orivane-'"$version"'-windows-x64/||' | sort | tr '\n' ' ' | sed 's/ $//')"
-if grep -q "Alt+F4" "$folder/README.txt" && grep -q "Space, X, K or Shift" "$folder/README.txt" &&
+# Each game's controls open with its name in capitals.
+controls=1
+for program in "${programs[@]}"; do
+  grep -q "^${caption[$program]^^}: " "$folder/README.txt" || controls=0
+done
+if grep -q "Alt+F4" "$folder/README.txt" && [ "$controls" -eq 1 ] &&
   [ "$(grep -c $'\r$' "$folder/README.txt")" -eq "$(wc -l <"$folder/README.txt")" ]; then
   pass "README.txt holds the controls, with Windows line ends"
 else
   fail "README.txt lacks the controls or Windows line ends"
 fi
-for program in marivell orivane; do
+holds "README.txt: the pad controls" "$folder/README.txt" "${PAD_TEXTS[@]}"
+holds "README.txt: the exit codes" "$folder/README.txt" "exit code 0" "1 when" "2 for"
+# Each program's manifest, read back from its resources: per-monitor (v2)
+# DPI awareness, so that Windows does not stretch its window on a scaled
+# display.
+if python3 tests/win32/manifest_check.py $(for p in "${programs[@]}"; do echo "$folder/$p.exe"; done) \
+  >"$work/manifest.log" 2>&1; then
+  pass "both .exe files declare per-monitor v2 DPI awareness in their manifest"
+else
+  fail "manifests: $(cat "$work/manifest.log")"
+fi
+for program in "${programs[@]}"; do
   exe=$folder/$program.exe
   dlls=$(x86_64-w64-mingw32-objdump -p "$exe" | sed -n 's/^[[:space:]]*DLL Name: //p' | tr '[:upper:]' '[:lower:]' | sort -u | tr '\n' ' ')
   others=$(for d in $dlls; do
@@ -230,11 +302,13 @@ PY
     fail "$program.exe has no icon resource with the drawn 256 px image"
   fi
 done
-bash tests/package/start_and_quit.sh "$folder/marivell.exe" Marivell "$work/wine-marivell" wine || fail "marivell.exe under Wine"
-bash tests/package/start_and_quit.sh "$folder/orivane.exe" Orivane "$work/wine-orivane" wine || fail "orivane.exe under Wine"
+for program in "${programs[@]}"; do
+  bash tests/package/start_and_quit.sh "$folder/$program.exe" "${caption[$program]}" "$work/wine-$program" wine ||
+    fail "$program.exe under Wine"
+done
 # The command line on Windows: the texts go to the output handles Wine
 # gives a windowed program.
-for program in marivell orivane; do
+for program in "${programs[@]}"; do
   out=$(WINEPREFIX=$work/wine-$program/prefix WINEDEBUG=-all timeout 120 wine "$folder/$program.exe" --version 2>/dev/null | tr -d '\r')
   check "$program.exe --version under Wine" "$program $version" "$out"
   WINEPREFIX=$work/wine-$program/prefix WINEDEBUG=-all timeout 120 wine "$folder/$program.exe" --fullscreen >/dev/null 2>"$work/$program.exe.err"
@@ -264,7 +338,7 @@ if [ -z "$missing" ] && grep -q 'marivell\.[0-9a-f]\{12\}\.js' "$site/sw.js"; th
 else
   fail "the site's zip lacks:${missing:- the programs in sw.js}"
 fi
-for program in marivell orivane; do
+for program in "${programs[@]}"; do
   page=dist/$program.html
   if grep -q 'Module.wasmBinary' "$page" && ! grep -q '<script src=\|<link rel="manifest"' "$page"; then
     pass "$page plays alone: its module inside, no file beside it"

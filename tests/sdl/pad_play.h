@@ -12,7 +12,8 @@
 // code 1.
 //
 // Each game's half defines pad_play_game and pad_play_schedule on the
-// helpers below (pad_play_reef.cpp, pad_play_flight.cpp).
+// helpers below, in its own folder (for example reef/tests/pad_play.cpp),
+// named by halvok_add_game's PAD_PLAY.
 #pragma once
 
 #include <SDL2/SDL.h>

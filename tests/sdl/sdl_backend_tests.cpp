@@ -1,5 +1,5 @@
 // The SDL platform's own rules, without a display or a sound device: the
-// key table and the audio sink's block rotation.
+// key table, the fingers, the audio sink's block rotation and the pads.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -187,6 +187,52 @@ TEST(SdlPads, EveryControllerButtonHasItsPadButton) {
   EXPECT_EQ(sdl_pad_axis(32767), 1.0f);
   EXPECT_EQ(sdl_pad_axis(-32768), -1.0f);
   EXPECT_EQ(sdl_pad_axis(0), 0.0f);
+}
+
+static SDL_Event finger(uint32_t type, SDL_FingerID id, float x, float y) {
+  SDL_Event e = {};
+  e.type = type;
+  e.tfinger.touchId = 1;
+  e.tfinger.fingerId = id;
+  e.tfinger.x = x;
+  e.tfinger.y = y;
+  return e;
+}
+
+TEST(SdlFingers, TheFirstFingerSteersAndASecondIsTheAction) {
+  controls_reset();
+  std::memset(&input, 0, sizeof input);
+  canvas_scale = 1.0f;
+  canvas_offset_x = 0.0f;
+  canvas_offset_y = 0.0f;
+  EXPECT_TRUE(sdl_finger_event(finger(SDL_FINGERDOWN, 3, 0.25f, 0.5f), 1280, 720));
+  controls_update();
+  EXPECT_TRUE(input.pointer_down);
+  EXPECT_FLOAT_EQ(input.pointer_x, 320.0f);  // SDL's 0..1 across the drawable
+  EXPECT_FLOAT_EQ(input.pointer_y, 360.0f);
+  EXPECT_FALSE(controls.action_held);
+  EXPECT_EQ(controls.source, SOURCE_TOUCH);
+  shell_clear_pressed();
+
+  sdl_finger_event(finger(SDL_FINGERDOWN, 4, 0.9f, 0.9f), 1280, 720);
+  sdl_finger_event(finger(SDL_FINGERMOTION, 3, 0.5f, 0.5f), 1280, 720);
+  controls_update();
+  EXPECT_TRUE(controls.action_pressed);
+  EXPECT_TRUE(controls.action_held);
+  EXPECT_FLOAT_EQ(input.pointer_x, 640.0f);
+  shell_clear_pressed();
+
+  sdl_finger_event(finger(SDL_FINGERUP, 4, 0.9f, 0.9f), 1280, 720);
+  controls_update();
+  EXPECT_FALSE(controls.action_held);
+  EXPECT_TRUE(input.pointer_down);
+  sdl_finger_event(finger(SDL_FINGERUP, 3, 0.5f, 0.5f), 1280, 720);
+  EXPECT_FALSE(input.pointer_down);
+
+  SDL_Event key = {};
+  key.type = SDL_KEYDOWN;
+  EXPECT_FALSE(sdl_finger_event(key, 1280, 720));
+  controls_reset();
 }
 
 static void drain_pad_events() {

@@ -53,7 +53,7 @@ mkdir -p "$WORK/gl" "$WORK/web"
 # The runs: PROGRAM:SCRIPT[:WxH], and the Linux tool's argument lines.
 RUNS=()
 : >"$WORK/gl_runs"
-while IFS='|' read -r game _ captures _ scenes; do
+while IFS='|' read -r game _ captures _ scenes _; do
   case "$game" in '#'* | '') continue ;; esac
   [ -n "$captures" ] && [ -d "$captures" ] || continue
   [ -x "$LINUX/tools/capture/${game}_capture" ] || cannot "no ${game}_capture in $LINUX"

@@ -1,28 +1,33 @@
-// Both games played in headless Chromium as a player would: the title, a
-// start with Enter, with a tap and with a pad's A, steering, dash or boost,
-// a pause with Escape, with the pad's START and by hiding the page or
-// leaving the window, going on again; a lost WebGL context given back; the
-// sound running after the first gesture and not silent; and two bad
+// Every game of the build (its games.txt, cmake/halvok_game.cmake) played
+// in headless Chromium as a player would: the title, a start with Enter,
+// with a tap and with a pad's A, steering, dash or boost, a pause with
+// Escape, with the pad's START and by hiding the page or leaving the
+// window, going on again; a lost WebGL context given back (the round waits, paused); the sound
+// running after the first gesture and not silent; and two bad
 // environments: no WebGL 2 (the page says why) and no Web Audio (the game
-// runs silent). The game's state is read from its page (Module._game_state).
-// Screenshots go to OUTDIR; the figures (sizes, start-up, frame rate) are
-// printed.
-//   node play.mjs SITE OUTDIR
+// runs silent). The game's state is read from its page
+// (Module._halvok_game_state(), halvok_add_game's STATE); a game without
+// one (the test card) has the checks that need no state: its size, the
+// page's drawing buffer, a key's sound, a lost context and both bad
+// environments. Screenshots go to OUTDIR; the figures (sizes, start-up,
+// frame rate) are printed.
+//   node play.mjs SITE OUTDIR [GAMES]   (GAMES default SITE/../games.txt)
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
+import {readGames} from './games.mjs';
 import {launch, withSite} from './lib.mjs';
 
-const [site, outdir] = process.argv.slice(2);
+const [site, outdir, gamesFile] = process.argv.slice(2);
 if (!site || !outdir) {
-  console.error('usage: node play.mjs SITE OUTDIR');
+  console.error('usage: node play.mjs SITE OUTDIR [GAMES]');
   process.exit(2);
 }
 fs.mkdirSync(outdir, {recursive: true});
 
-// Both games number their states alike: 0 the title, 1 a round, 2 paused.
+// Every game with a state numbers it alike: 0 the title, 1 a round, 2 paused.
 const TITLE = 0, PLAYING = 1, PAUSED = 2;
-const GAMES = ['marivell', 'orivane'];
+const GAMES = readGames(gamesFile || path.join(site, '..', 'games.txt'));
 const SIZE_LIMIT = 400 * 1024;
 
 // A pad the page sees through navigator.getGamepads(), in the standard
@@ -37,12 +42,12 @@ const FAKE_PAD = `
   })();`;
 
 async function state(page) {
-  return page.evaluate(() => Module.HEAP32[Module._game_state >> 2]);
+  return page.evaluate(() => Module._halvok_game_state());
 }
 
 async function waitState(page, want, what) {
   try {
-    await page.waitForFunction((w) => Module.HEAP32[Module._game_state >> 2] === w, want,
+    await page.waitForFunction((w) => Module._halvok_game_state() === w, want,
                                {timeout: 20000});
   } catch {
     throw new Error(`${what}: the state is ${await state(page)}, not ${want}`);
@@ -134,7 +139,7 @@ async function check(name, body) {
 await withSite(site, async (base) => {
   const browser = await launch();
   try {
-    for (const game of GAMES) {
+    for (const {name: game, state: hasState} of GAMES) {
       // The program's files carry their contents' hashes in their names.
       const named = (ext) => fs.readdirSync(site).find(
           (f) => new RegExp(`^${game}\\.[0-9a-f]{12}\\.${ext}$`).test(f));
@@ -146,7 +151,8 @@ await withSite(site, async (base) => {
 
       // Keys, the page out of sight, a lost context, the sound; on a HiDPI
       // screen (two device pixels to a CSS pixel).
-      await check(`${game}: keys, pauses, a lost context and the sound`, async () => {
+      await check(`${game}: ${hasState ? 'keys, pauses, ' : 'a key, '}a lost context and the sound`,
+                  async () => {
         const context = await browser.newContext({viewport: {width: 960, height: 540},
                                                   deviceScaleFactor: 2});
         const page = await context.newPage();
@@ -164,36 +170,46 @@ await withSite(site, async (base) => {
         await page.setViewportSize({width: 960, height: 540});
         await page.waitForFunction(() => canvas.width === 1920 && canvas.height === 1080, null,
                                    {timeout: 10000});
-        assert.equal(await state(page), TITLE);
-        await page.waitForTimeout(800);
-        await shot(page, `${game}_title`);
-        await page.keyboard.press('Enter');
-        await waitState(page, PLAYING, 'Enter starts');
-        await page.keyboard.down('ArrowRight');
-        await page.keyboard.down('ArrowUp');
-        await page.waitForTimeout(700);
-        await page.keyboard.press('Space');
-        await page.waitForTimeout(300);
-        await page.keyboard.up('ArrowUp');
-        await page.keyboard.up('ArrowRight');
-        await shot(page, `${game}_playing`);
-        const fps = await frameRate(page);
-        await page.keyboard.press('Escape');
-        await waitState(page, PAUSED, 'Escape pauses');
-        await shot(page, `${game}_paused`);
-        await page.keyboard.press('Escape');
-        await waitState(page, PLAYING, 'Escape goes on');
-        await setHidden(page, true);
-        await waitState(page, PAUSED, 'a hidden page pauses');
-        await setHidden(page, false);
-        await page.waitForTimeout(300);
-        assert.equal(await state(page), PAUSED, 'showing the page again leaves the pause');
-        await page.keyboard.press('Enter');
-        await waitState(page, PLAYING, 'Enter goes on');
-        await page.evaluate(() => window.dispatchEvent(new Event('blur')));
-        await waitState(page, PAUSED, 'leaving the window pauses');
-        await page.keyboard.press('Escape');
-        await waitState(page, PLAYING, 'Escape goes on after a blur');
+        let fps = 0;
+        if (!hasState) {
+          // No round to play: a key, which sounds, and a while for the sound.
+          await page.waitForTimeout(800);
+          await page.keyboard.press('Enter');
+          await page.waitForTimeout(1500);
+          await shot(page, `${game}_page`);
+          fps = await frameRate(page);
+        } else {
+          assert.equal(await state(page), TITLE);
+          await page.waitForTimeout(800);
+          await shot(page, `${game}_title`);
+          await page.keyboard.press('Enter');
+          await waitState(page, PLAYING, 'Enter starts');
+          await page.keyboard.down('ArrowRight');
+          await page.keyboard.down('ArrowUp');
+          await page.waitForTimeout(700);
+          await page.keyboard.press('Space');
+          await page.waitForTimeout(300);
+          await page.keyboard.up('ArrowUp');
+          await page.keyboard.up('ArrowRight');
+          await shot(page, `${game}_playing`);
+          fps = await frameRate(page);
+          await page.keyboard.press('Escape');
+          await waitState(page, PAUSED, 'Escape pauses');
+          await shot(page, `${game}_paused`);
+          await page.keyboard.press('Escape');
+          await waitState(page, PLAYING, 'Escape goes on');
+          await setHidden(page, true);
+          await waitState(page, PAUSED, 'a hidden page pauses');
+          await setHidden(page, false);
+          await page.waitForTimeout(300);
+          assert.equal(await state(page), PAUSED, 'showing the page again leaves the pause');
+          await page.keyboard.press('Enter');
+          await waitState(page, PLAYING, 'Enter goes on');
+          await page.evaluate(() => window.dispatchEvent(new Event('blur')));
+          await waitState(page, PAUSED, 'leaving the window pauses');
+          await page.keyboard.press('Escape');
+          await waitState(page, PLAYING, 'Escape goes on after a blur');
+        }
 
         const audio = await page.evaluate(() => {
           const a = Module.halvokAudio;
@@ -214,7 +230,7 @@ await withSite(site, async (base) => {
         await page.waitForTimeout(400);
         await page.evaluate(() => loseContext.restoreContext());
         await page.waitForTimeout(800);
-        assert.equal(await state(page), PLAYING, 'the round runs on');
+        if (hasState) assert.equal(await state(page), PAUSED, 'the round waits, paused, for the player');
         const light = await brightness(page);
         assert.ok(light > 12, `the restored context draws (mean brightness ${light.toFixed(1)})`);
         await shot(page, `${game}_restored`);
@@ -226,7 +242,7 @@ await withSite(site, async (base) => {
       });
 
       // A phone: a tap starts, a held finger steers.
-      await check(`${game}: a tap starts and a finger steers`, async () => {
+      if (hasState) await check(`${game}: a tap starts and a finger steers`, async () => {
         const context = await browser.newContext({viewport: {width: 800, height: 400},
                                                   hasTouch: true, isMobile: true,
                                                   deviceScaleFactor: 1});
@@ -252,7 +268,7 @@ await withSite(site, async (base) => {
 
       // A pad: A starts, the stick steers, START pauses, B goes on, and
       // unplugged mid-round it leaves nothing held.
-      await check(`${game}: a game pad starts, steers, pauses and goes on`, async () => {
+      if (hasState) await check(`${game}: a game pad starts, steers, pauses and goes on`, async () => {
         const context = await browser.newContext({viewport: {width: 640, height: 360}});
         await context.addInitScript(FAKE_PAD);
         const page = await context.newPage();
@@ -316,7 +332,7 @@ await withSite(site, async (base) => {
         await started(page);
         await page.waitForTimeout(600);
         await page.keyboard.press('Enter');
-        await waitState(page, PLAYING, 'Enter starts a silent game');
+        if (hasState) await waitState(page, PLAYING, 'Enter starts a silent game');
         assert.equal(await page.evaluate(() => Module.halvokAudio), undefined);
         silentFps[game] = await frameRate(page);
         await context.close();

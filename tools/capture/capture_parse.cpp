@@ -255,10 +255,12 @@ enum Operands {
   OPERANDS_PAD_STICK = 4,   // N X Y
   OPERANDS_PAD_BUTTON = 5,  // N BUTTON
   OPERANDS_PAD_VALUE = 6,   // N VALUE
+  OPERANDS_FINGER_XY = 7,   // F X Y
+  OPERANDS_FINGER = 8,      // F
 };
 
 // How many words each kind of operands takes.
-static const int OPERAND_WORDS[] = {0, 1, 2, 1, 3, 2, 2};
+static const int OPERAND_WORDS[] = {0, 1, 2, 1, 3, 2, 2, 3, 1};
 
 struct ActionName {
   const char* name;
@@ -281,6 +283,9 @@ static const ActionName ACTIONS[] = {
     {"pad_up", SCRIPT_PAD_UP, OPERANDS_PAD_BUTTON},
     {"pad_press", SCRIPT_PAD_PRESS, OPERANDS_PAD_BUTTON},
     {"trigger", SCRIPT_TRIGGER, OPERANDS_PAD_VALUE},
+    {"touch_down", SCRIPT_TOUCH_DOWN, OPERANDS_FINGER_XY},
+    {"touch_move", SCRIPT_TOUCH_MOVE, OPERANDS_FINGER_XY},
+    {"touch_up", SCRIPT_TOUCH_UP, OPERANDS_FINGER},
 };
 
 static const char* const OPERAND_NEEDS[] = {"nothing",
@@ -289,7 +294,9 @@ static const char* const OPERAND_NEEDS[] = {"nothing",
                                             "a pad number",
                                             "a pad number, X and Y",
                                             "a pad number and a button",
-                                            "a pad number and a value"};
+                                            "a pad number and a value",
+                                            "a finger number, X and Y",
+                                            "a finger number"};
 
 bool parse_script_line(const char* line, ScriptCommand* out, bool* has_command, char* error,
                        size_t error_size) {
@@ -324,7 +331,7 @@ bool parse_script_line(const char* line, ScriptCommand* out, bool* has_command, 
     std::snprintf(error, error_size,
                   "unknown command '%s' (down, up, press, pointer, pointer_down, pointer_up, "
                   "focus_lost, pad_connect, pad_disconnect, stick, pad_down, pad_up, pad_press, "
-                  "trigger)",
+                  "trigger, touch_down, touch_move, touch_up)",
                   t.text[1]);
     return false;
   }
@@ -357,6 +364,21 @@ bool parse_script_line(const char* line, ScriptCommand* out, bool* has_command, 
       float* dst = i == 0 ? &c.x : &c.y;
       if (!parse_canvas_number(t.text[2 + i], dst)) {
         std::snprintf(error, error_size, "'%s' is not a number", t.text[2 + i]);
+        return false;
+      }
+    }
+  } else if (operands == OPERANDS_FINGER_XY || operands == OPERANDS_FINGER) {
+    long long finger = 0;
+    if (!parse_whole(t.text[2], CAPTURE_MAX_FINGER, &finger)) {
+      std::snprintf(error, error_size, "'%s' is not a finger number (0 to %d)", t.text[2],
+                    CAPTURE_MAX_FINGER);
+      return false;
+    }
+    c.finger = (int)finger;
+    for (int i = 0; operands == OPERANDS_FINGER_XY && i < 2; ++i) {
+      float* dst = i == 0 ? &c.x : &c.y;
+      if (!parse_canvas_number(t.text[3 + i], dst)) {
+        std::snprintf(error, error_size, "'%s' is not a number", t.text[3 + i]);
         return false;
       }
     }

@@ -15,6 +15,9 @@
 //   STEP pad_up N BUTTON     RB, DPAD_UP, DPAD_DOWN, DPAD_LEFT, DPAD_RIGHT)
 //   STEP pad_press N BUTTON  down and up in the same drain
 //   STEP trigger N VALUE   its right trigger to VALUE, 0 to 1
+//   STEP touch_down F X Y  finger F (0 to 9) touches canvas point (X, Y)
+//   STEP touch_move F X Y  ... moves there
+//   STEP touch_up F        ... lifts where it last was
 // STEP counts fixed steps from 0; a line for step S is delivered in the
 // message drain before step S runs (S = the number of steps: before the
 // final frame). Lines come in step order. KEY is a virtual-key name without
@@ -42,16 +45,23 @@ enum ScriptAction {
   SCRIPT_PAD_UP = 11,
   SCRIPT_PAD_PRESS = 12,
   SCRIPT_TRIGGER = 13,
+  SCRIPT_TOUCH_DOWN = 14,
+  SCRIPT_TOUCH_MOVE = 15,
+  SCRIPT_TOUCH_UP = 16,
 };
+
+// Script fingers are numbered 0 to CAPTURE_MAX_FINGER.
+const int CAPTURE_MAX_FINGER = 9;
 
 struct ScriptCommand {
   int step;
   int action;    // ScriptAction
   uint32_t key;  // virtual-key code, for the key actions
-  float x, y;    // canvas units, for the pointer actions; the stick's
-                 // axes; x: the trigger's value
+  float x, y;    // canvas units, for the pointer and finger actions; the
+                 // stick's axes; x: the trigger's value
   int pad;       // pad slot, for the pad actions
   int button;    // PadButton, for the pad buttons
+  int finger;    // 0 to CAPTURE_MAX_FINGER, for the finger actions
   int line;      // 1-based line of the script
 };
 

@@ -34,6 +34,7 @@
 #include <vector>
 
 #include "shell/audio.h"
+#include "shell/controls.h"
 #include "shell/platform/headless/headless.h"
 #include "shell/renderer.h"
 #include "shell/shell.h"
@@ -74,6 +75,10 @@ struct CaptureRun {
   std::vector<ScriptCommand> script;
   size_t next_command;
   bool held[256];  // keys the script holds down
+  // Where each script finger last touched, in canvas units: its up is
+  // delivered there.
+  float finger_x[CAPTURE_MAX_FINGER + 1];
+  float finger_y[CAPTURE_MAX_FINGER + 1];
   std::vector<uint8_t> pixels;
   OutputFile out[OUT_COUNT];
   long long blocks_mixed;
@@ -440,6 +445,14 @@ static void push_pointer(int event, float x, float y) {
   headless_pointer(event, x * canvas_scale + canvas_offset_x, y * canvas_scale + canvas_offset_y);
 }
 
+// A script finger, mapped as the pointer is.
+static void push_touch(int event, int finger, float x, float y) {
+  run.finger_x[finger] = x;
+  run.finger_y[finger] = y;
+  headless_touch(event, finger, x * canvas_scale + canvas_offset_x,
+                 y * canvas_scale + canvas_offset_y);
+}
+
 // A key goes down as a keyboard would send it: a repeat while the script
 // already holds it, a system key while Alt (without Control) is held.
 static void push_key_down(uint32_t code) {
@@ -505,6 +518,15 @@ static bool deliver_step_input(int step) {
         break;
       case SCRIPT_TRIGGER:
         headless_pad_trigger(c.pad, c.x);
+        break;
+      case SCRIPT_TOUCH_DOWN:
+        push_touch(TOUCH_DOWN, c.finger, c.x, c.y);
+        break;
+      case SCRIPT_TOUCH_MOVE:
+        push_touch(TOUCH_MOVE, c.finger, c.x, c.y);
+        break;
+      case SCRIPT_TOUCH_UP:
+        push_touch(TOUCH_UP, c.finger, run.finger_x[c.finger], run.finger_y[c.finger]);
         break;
       default:
         break;

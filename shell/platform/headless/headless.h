@@ -27,6 +27,7 @@ enum HeadlessEventKind {
   HEV_PAD_BUTTON,      // pad, code = PadButton, repeat = went down (else up)
   HEV_PAD_STICK,       // pad, x, y in -1..1
   HEV_PAD_TRIGGER,     // pad, x in 0..1
+  HEV_TOUCH,           // touch event (TouchEvent), pad = finger, x, y in client pixels
 };
 struct HeadlessEvent {
   int kind;
@@ -182,6 +183,8 @@ void headless_push(const HeadlessEvent& e);
 void headless_key_down(uint32_t code, bool repeat = false, bool sys = false);
 void headless_key_up(uint32_t code);
 void headless_pointer(int event, float x, float y);
+// A finger's down, move or up (TouchEvent), delivered by the next drain.
+void headless_touch(int event, int finger, float x, float y);
 void headless_close();
 void headless_focus_lost();
 // Scripted pads, delivered by the next drain as a platform reports them.

@@ -100,6 +100,16 @@ void headless_pointer(int event, float x, float y) {
   headless_push(e);
 }
 
+void headless_touch(int event, int finger, float x, float y) {
+  HeadlessEvent e = {};
+  e.kind = HEV_TOUCH;
+  e.pointer_event = event;
+  e.pad = finger;
+  e.x = x;
+  e.y = y;
+  headless_push(e);
+}
+
 void headless_close() {
   HeadlessEvent e = {};
   e.kind = HEV_CLOSE;
@@ -229,6 +239,9 @@ void platform_pump_messages() {
         break;
       case HEV_PAD_TRIGGER:
         shell_pad_trigger(e.pad, e.x);
+        break;
+      case HEV_TOUCH:
+        shell_touch(e.pointer_event, e.pad, e.x, e.y);
         break;
       default:
         break;

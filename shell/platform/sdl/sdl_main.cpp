@@ -3,7 +3,9 @@
 // answered (shell/options.h), otherwise the game to shell_run and its result
 // as the exit code. A program whose display went away has still
 // shut down in order (audio thread joined, device released) when shell_run
-// returns; it says so and ends with code 1.
+// returns; it says so and ends with code 1. Without a display to open
+// (SDL would play on unseen) it says so in one line and ends with code 1
+// before anything starts.
 #include <cstdio>
 
 #include "shell/options.h"
@@ -17,6 +19,12 @@ int platform_entry(const GameDescriptor* game, int argc, char** argv) {
   if (options.action != OPTIONS_RUN) {
     std::fputs(options.text, options.action == OPTIONS_PRINT ? stdout : stderr);
     return options.exit_code;
+  }
+  if (sdl_no_display()) {
+    std::fprintf(stderr, "%s: there is no display to open; start the game in a desktop session.\n",
+                 game->caption);
+    sdl_shutdown();
+    return 1;
   }
   const int code = shell_run(game);
   sdl_shutdown();

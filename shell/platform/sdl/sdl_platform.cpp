@@ -14,8 +14,11 @@
 //                         Alt+F4 ends the program) / shell_key_up
 //   focus lost         -> shell_focus_lost
 //   quit, close        -> shell_close (SIGTERM and SIGINT arrive as quit)
-//   mouse and touch    -> shell_pointer in back-buffer pixels (touch comes
-//                         as SDL's emulated left button)
+//   mouse              -> shell_pointer in back-buffer pixels
+//   fingers            -> shell_touch in back-buffer pixels (the first
+//                         steers as the pointer, a second is the action);
+//                         SDL's mouse events made up from fingers are left
+//                         out
 //   display changes    -> shell_display_change
 // Window resizes need no message: the shell reads platform_client_size, the
 // drawable size, every frame.
@@ -30,7 +33,11 @@
 // rate. The timer period calls do nothing: Linux sleeps are already accurate
 // to a millisecond. A display-resolution change is noticed through SDL's
 // display events and by comparing the display's bounds at every drain.
-// When no sound device opens the game runs silent. When the X display goes
+// When no sound device opens the game runs silent and says so in one line
+// (libasound's own lines are kept quiet: sdl_alsa.cpp). When no display
+// answers, SDL would fall back on its offscreen or dummy video driver and
+// the game would run unseen; the program entry refuses to start then, unless
+// SDL_VIDEODRIVER asked for that driver. When the X display goes
 // away (the server ends, the connection breaks) the loop ends as on a close
 // (shell_close), so that shutdown closes the sound device and releases the
 // graphics device as after any close. From then on no messages are drained and
@@ -46,10 +53,12 @@
 #include <cstdio>
 
 #include "shell/audio.h"
+#include "shell/controls.h"
 #include "shell/platform.h"
 #include "shell/platform/gl/gl_renderer.h"
-#include "shell/platform/sdl/sdl_pads.h"
+#include "shell/platform/sdl/sdl_alsa.h"
 #include "shell/platform/sdl/sdl_keys.h"
+#include "shell/platform/sdl/sdl_pads.h"
 #include "shell/platform/sdl/sdl_x11.h"
 
 // The platform's whole state.
@@ -68,6 +77,7 @@ struct SdlPlatform {
 
   // Audio sink: the device, pulling through the shell's audio_pull.
   SDL_AudioDeviceID audio_device;
+  bool silence_reported;  // the line saying the game runs silent was printed
 
   // Presents, for the frame-time measurement.
   uint64_t present_ring[SDL_FRAME_LOG];
@@ -78,6 +88,32 @@ static SdlPlatform sdl;
 static bool video_init() {
   if (!sdl.video_ready) sdl.video_ready = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
   return sdl.video_ready;
+}
+
+// True when `driver` is one of the names in SDL's video driver hint (the
+// SDL_VIDEODRIVER variable: one name, or several separated by commas).
+static bool video_driver_asked_for(const char* driver) {
+  const char* hint = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+  if (hint == nullptr) return false;
+  const size_t length = SDL_strlen(driver);
+  const char* item = hint;
+  while (*item != '\0') {
+    const char* end = item;
+    while (*end != '\0' && *end != ',') ++end;
+    if ((size_t)(end - item) == length && SDL_strncasecmp(item, driver, length) == 0) return true;
+    item = *end == ',' ? end + 1 : end;
+  }
+  return false;
+}
+
+bool sdl_no_display() {
+  if (!video_init()) return false;  // no driver at all: the device's failure says so
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (driver == nullptr) return false;
+  if (SDL_strcasecmp(driver, "offscreen") != 0 && SDL_strcasecmp(driver, "dummy") != 0) {
+    return false;
+  }
+  return !video_driver_asked_for(driver);
 }
 
 // ---------------------------------------------------------------------------
@@ -165,6 +201,7 @@ static bool open_window(int depth_format) {
 void platform_window_create(const char* caption, int w, int h) {
   // The audio subsystem starts here, with the window, so that start-up only
   // opens its device.
+  sdl_alsa_quiet();
   sdl.audio_subsystem_ready = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
   sdl_pads_open();
   if (!video_init()) return;
@@ -217,6 +254,28 @@ static void key_event(const SDL_KeyboardEvent& key, bool down) {
   }
 }
 
+bool sdl_finger_event(const SDL_Event& e, int w, int h) {
+  int event = 0;
+  switch (e.type) {
+    case SDL_FINGERDOWN:
+      event = TOUCH_DOWN;
+      break;
+    case SDL_FINGERMOTION:
+      event = TOUCH_MOVE;
+      break;
+    case SDL_FINGERUP:
+      event = TOUCH_UP;
+      break;
+    default:
+      return false;
+  }
+  // A finger is named by its touch device and its number there.
+  const int64_t id =
+      (int64_t)((uint64_t)e.tfinger.fingerId * 16u + ((uint64_t)e.tfinger.touchId & 15u));
+  shell_touch(event, id, e.tfinger.x * (float)w, e.tfinger.y * (float)h);
+  return true;
+}
+
 static void display_check() {
   int w = 0, h = 0;
   platform_screen_size(&w, &h);
@@ -264,18 +323,29 @@ void platform_pump_messages() {
         key_event(e.key, false);
         break;
       case SDL_MOUSEMOTION:
+        if (e.motion.which == SDL_TOUCH_MOUSEID) break;
         shell_pointer(POINTER_MOVE, (float)e.motion.x * sx, (float)e.motion.y * sy);
         break;
       case SDL_MOUSEBUTTONDOWN:
+        if (e.button.which == SDL_TOUCH_MOUSEID) break;
         if (e.button.button == SDL_BUTTON_LEFT) {
           shell_pointer(POINTER_DOWN, (float)e.button.x * sx, (float)e.button.y * sy);
         }
         break;
       case SDL_MOUSEBUTTONUP:
+        if (e.button.which == SDL_TOUCH_MOUSEID) break;
         if (e.button.button == SDL_BUTTON_LEFT) {
           shell_pointer(POINTER_UP, (float)e.button.x * sx, (float)e.button.y * sy);
         }
         break;
+      case SDL_FINGERDOWN:
+      case SDL_FINGERMOTION:
+      case SDL_FINGERUP: {
+        int w = 0, h = 0;
+        platform_client_size(&w, &h);
+        sdl_finger_event(e, w, h);
+        break;
+      }
       default:
         sdl_pad_event(e);
         break;
@@ -401,9 +471,19 @@ static void SDLCALL audio_callback(void* user, Uint8* stream, int len) {
   sdl_audio_fill(user, stream, len);
 }
 
+// Without a device the game runs silent: one line says so, once.
+static bool audio_unavailable() {
+  if (!sdl.silence_reported) {
+    sdl.silence_reported = true;
+    std::fprintf(stderr, "%s: no sound device could be opened; the game runs silent.\n",
+                 sdl.caption[0] != '\0' ? sdl.caption : "game");
+  }
+  return false;
+}
+
 // The device opens paused: the shell mixes its four blocks first.
 bool platform_audio_open() {
-  if (!sdl.audio_subsystem_ready) return false;
+  if (!sdl.audio_subsystem_ready) return audio_unavailable();
   SDL_AudioSpec want;
   SDL_zero(want);
   want.freq = SAMPLE_RATE;
@@ -415,7 +495,7 @@ bool platform_audio_open() {
   // No format changes allowed: SDL converts for the device if it must, and
   // the callback always sees 22050 Hz mono 16-bit.
   sdl.audio_device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-  return sdl.audio_device != 0;
+  return sdl.audio_device != 0 || audio_unavailable();
 }
 
 void platform_audio_play() {

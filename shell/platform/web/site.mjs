@@ -3,14 +3,15 @@
 //
 //   node site.mjs page --name NAME --caption TEXT --program DIR/NAME.js
 //        --template shell.html --site SITE --standalone DIR [--icons DIR]
-//        [--theme #RRGGBB]
+//        [--theme #RRGGBB] [--touch-hint TEXT]
 //     SITE/NAME.HASH.wasm and SITE/NAME.HASH.js (HASH: the first 12 hex
 //     digits of the file's SHA-256; the .js names its own .wasm, so a page
 //     never pairs one build's .js with another's .wasm), SITE/NAME.html that
 //     loads them, SITE/NAME.webmanifest and the icons in SITE/icons/, and
 //     the page of one file that plays from disk, DIR/NAME.html (the .js and
-//     the .wasm inside it). Older NAME.*.js and .wasm leave the site. The
-//     files of the page are listed in DIR-of-program/NAME.site.json.
+//     the .wasm inside it, and the page's own scripts beside the template,
+//     such as page_controls.js). Older NAME.*.js and .wasm leave the site.
+//     The files of the page are listed in DIR-of-program/NAME.site.json.
 //   node site.mjs worker --site SITE --worker service_worker.js
 //        --programs DIR [--favicon FILE.ico]
 //     SITE/sw.js, the service worker that keeps the files of every page
@@ -112,7 +113,7 @@ function fill(template, fields, where) {
 
 function page(args) {
   const {options, rest} = parse(args, ['name', 'caption', 'program', 'template', 'site',
-                                       'standalone', 'icons', 'theme']);
+                                       'standalone', 'icons', 'theme', 'touch-hint']);
   if (rest.length) usage(`unexpected argument '${rest[0]}'`);
   need(options, ['name', 'caption', 'program', 'template', 'site', 'standalone']);
   const name = options.name;
@@ -192,14 +193,22 @@ function page(args) {
     throw new Failure(`${options.template}: has no ${scriptTag}...></script>`, 1);
   }
   const fields = (head) => ({HALVOK_CAPTION: caption, HALVOK_THEME: theme,
+                             HALVOK_TOUCH_HINT: escapeHtml(options['touch-hint'] || ''),
                              HALVOK_HEAD: head.join('\n'), HALVOK_SCRIPT: jsName,
                              HALVOK_WASM: wasmName});
   const html = fill(template, fields(siteHead), options.template);
   // The page of one file: the module as base64 for the loader to take
   // (Module.wasmBinary) instead of fetching it, and the loader inline.
   const inline = (text) => text.replace(/<\/script/gi, '<\\/script');
+  // The page's other scripts (beside the template) go inside it too.
+  const pageScripts = [];
   const diskTemplate = template.replace(/<script src="@HALVOK_SCRIPT@"[^>]*><\/script>/,
-                                        () => '@HALVOK_INLINE@');
+                                        () => '@HALVOK_INLINE@')
+      .replace(/<script src="([a-z0-9_]+\.js)"><\/script>/g, (whole, src) => {
+        pageScripts.push(src);
+        const text = read(path.join(path.dirname(options.template), src)).toString('utf8');
+        return '<script>' + text.replace(/<\/script/gi, '<\\/script') + '</script>';
+      });
   const diskFields = {...fields(diskHead), HALVOK_INLINE: '@HALVOK_INLINE@'};
   const diskHtml = fill(diskTemplate, diskFields, options.template).replace(
       '@HALVOK_INLINE@',
@@ -210,7 +219,7 @@ function page(args) {
   // The program's files first, the page that names them last.
   write(path.join(site, wasmName), wasm);
   write(path.join(site, jsName), js);
-  const files = [`${name}.html`, jsName, wasmName, `${name}.webmanifest`];
+  const files = [`${name}.html`, jsName, wasmName, `${name}.webmanifest`, ...pageScripts];
   if (hasIcons) {
     for (const size of sizes) {
       write(path.join(site, iconName(size)), icons[size]);

@@ -81,9 +81,14 @@ static const StandardButton STANDARD_BUTTONS[] = {
     {12, PAD_DPAD_UP}, {13, PAD_DPAD_DOWN}, {14, PAD_DPAD_LEFT}, {15, PAD_DPAD_RIGHT},
 };
 
+// A layout the browser does not know: only the first buttons are taken,
+// as most pads number their face buttons first and start tenth.
+static const StandardButton FALLBACK_BUTTONS[] = {
+    {0, PAD_A}, {1, PAD_B}, {2, PAD_X}, {3, PAD_Y}, {8, PAD_BACK}, {9, PAD_START},
+};
+
 void web_pad_report(int slot, const WebPadReading& now, bool* connected) {
-  const bool present = now.connected && now.standard;
-  if (!present) {
+  if (!now.connected) {
     if (*connected) shell_pad_disconnect(slot);
     *connected = false;
     return;
@@ -92,8 +97,14 @@ void web_pad_report(int slot, const WebPadReading& now, bool* connected) {
     shell_pad_connect(slot);
     *connected = true;
   }
-  for (const StandardButton& b : STANDARD_BUTTONS) {
-    shell_pad_button(slot, b.button, now.pressed[b.index]);
+  if (now.standard) {
+    for (const StandardButton& b : STANDARD_BUTTONS) {
+      shell_pad_button(slot, b.button, now.pressed[b.index]);
+    }
+  } else {
+    for (const StandardButton& b : FALLBACK_BUTTONS) {
+      shell_pad_button(slot, b.button, now.pressed[b.index]);
+    }
   }
   shell_pad_stick(slot, now.stick_x, now.stick_y);
   shell_pad_trigger(slot, now.right_trigger);

@@ -33,5 +33,7 @@ struct WebPadReading {
 // was not (`*connected` keeps what the shell was told), every button's
 // state, the stick and the trigger (the shell's pad calls take a state
 // already known as no change), or unplugged. A pad without the standard
-// layout counts as none: its buttons could mean anything.
+// layout plays by its stick (axes 0 and 1) and its first buttons: buttons
+// 0 to 3 as A, B, X and Y, 8 as BACK and 9 as START (the page tells the
+// player so); its trigger is left alone (the caller gives none).
 void web_pad_report(int slot, const WebPadReading& now, bool* connected);

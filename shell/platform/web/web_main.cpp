@@ -1,6 +1,8 @@
 // The program entry of every game in the browser, called by the program's
 // own main (HALVOK_GAME_MAIN, shell/game.h): the shell started, then one
-// pass of its loop in every frame the browser asks for. main returns at
+// pass of its loop in every frame the browser asks for, timed by the
+// frame's own timestamp (when the display shows it, steadier than a clock
+// read inside the callback) and drawn only when a step ran. main returns at
 // once; the page keeps the program alive between frames. A page has no
 // command line, so there is no --help or --version here.
 #include <emscripten.h>
@@ -11,8 +13,7 @@
 extern "C" void web_page_started();
 
 static EM_BOOL frame(double now_ms, void*) {
-  (void)now_ms;
-  if (shell_loop_pass()) return EM_TRUE;
+  if (shell_loop_pass_at(now_ms / 1000.0)) return EM_TRUE;
   shell_shutdown();
   return EM_FALSE;
 }

@@ -21,16 +21,24 @@
 //   keydown / keyup     -> shell_key_down / shell_key_up by KeyboardEvent.code
 //                          (web_input.cpp); the keys the games use keep
 //                          their default actions from the page
-//   blur, page hidden   -> shell_hidden: every key up, a running round pauses
-//   mouse, first finger -> shell_pointer in drawing-buffer pixels
+//   blur, page hidden   -> shell_hidden: every key and finger up, a running
+//                          round pauses
+//   mouse               -> shell_pointer in drawing-buffer pixels
+//   fingers             -> shell_touch in drawing-buffer pixels: the first
+//                          steers as the pointer, another is the action
 //   the page's size     -> shell_display_change, when a pass finds it
 //                          changed (resizes, turns, another density)
 //   game pads           -> read each pass through the Gamepad API
-//                          (web_input.cpp: the standard layout)
+//                          (web_input.cpp: the standard layout, or the
+//                          stick and first buttons of another)
 // Limits: the page cannot close itself, so Alt+F4 and the like are the
-// browser's, never the game's. A lost WebGL context skips frames until the
-// browser gives it back; the renderer's objects are then made anew and the
-// atlas and meshes uploaded again from the renderer's copies. Without WebGL 2
+// browser's, never the game's. A lost WebGL context lets go of every key
+// and finger and pauses a running round, as a hidden page does, and skips
+// frames until the browser gives it back; the renderer's objects are then
+// made anew and the atlas and meshes uploaded again from the renderer's
+// copies. The drawing buffer is never asked to be larger than the browser
+// gives: past its limit the canvas keeps the largest size it was given, at
+// the page's shape, and the page's CSS stretches it. Without WebGL 2
 // start-up fails with the shell's message shown on the page; without Web
 // Audio the game runs silent.
 // Dependencies: Emscripten's html5.h, WebGL 2, Web Audio, web_library.js.
@@ -42,6 +50,7 @@
 #include <cstring>
 
 #include "shell/audio.h"
+#include "shell/controls.h"
 #include "shell/platform.h"
 #include "shell/platform/gl/gl_renderer.h"
 #include "shell/platform/pads.h"
@@ -64,12 +73,13 @@ struct WebPlatform {
   intptr_t context;
   bool context_lost;      // the browser took the WebGL context away
   bool context_restored;  // ... and gave it back; the renderer is to be made anew
-  int steering_touch;     // the finger that steers, or -1
+  int buffer_limit_w;     // the largest drawing buffer the browser gave, once it
+  int buffer_limit_h;     // gave less than asked; 0 until then
   bool pad_connected[PAD_SLOTS];
   float audio_out[BLOCK_SAMPLES];  // one block, as the page's sound wants it
   int16_t audio_pull[BLOCK_SAMPLES];
 };
-static WebPlatform web = {0, false, false, -1, {}, {}, {}};
+static WebPlatform web = {0, false, false, 0, 0, {}, {}, {}};
 
 // ---------------------------------------------------------------------------
 // Time: the page's clock in microseconds.
@@ -102,6 +112,34 @@ void platform_screen_size(int* w, int* h) {
   const double ratio = emscripten_get_device_pixel_ratio();
   *w = (int)std::lround(cw * ratio);
   *h = (int)std::lround(ch * ratio);
+  // Within the browser's limit, at the page's shape.
+  if (web.buffer_limit_w > 0 && web.buffer_limit_h > 0 &&
+      (*w > web.buffer_limit_w || *h > web.buffer_limit_h)) {
+    const double s =
+        std::fmin((double)web.buffer_limit_w / (double)*w, (double)web.buffer_limit_h / (double)*h);
+    *w = (int)std::floor((double)*w * s);
+    *h = (int)std::floor((double)*h * s);
+    if (*w < 1) *w = 1;
+    if (*h < 1) *h = 1;
+  }
+}
+
+// The canvas at w x h, or at the drawing buffer the browser gave for it
+// when that is smaller (each browser has a largest one): the canvas then
+// takes the buffer's size, so that the shell draws into exactly the pixels
+// there are, and the limit is kept for platform_screen_size.
+static void set_canvas_size(int w, int h) {
+  emscripten_set_canvas_element_size(CANVAS, w, h);
+  if (web.context == 0) return;
+  int bw = 0, bh = 0;
+  if (emscripten_webgl_get_drawing_buffer_size((EMSCRIPTEN_WEBGL_CONTEXT_HANDLE)web.context, &bw,
+                                               &bh) != EMSCRIPTEN_RESULT_SUCCESS) {
+    return;
+  }
+  if (bw <= 0 || bh <= 0 || (bw >= w && bh >= h)) return;
+  web.buffer_limit_w = bw;
+  web.buffer_limit_h = bh;
+  emscripten_set_canvas_element_size(CANVAS, bw, bh);
 }
 
 static void pointer_at(int event, double css_x, double css_y) {
@@ -149,32 +187,33 @@ static EM_BOOL on_mouse(int type, const EmscriptenMouseEvent* e, void*) {
   return EM_FALSE;
 }
 
-// The first finger down steers until it lifts; other fingers are ignored.
-// Touches keep the page from scrolling, zooming and making mouse events.
+// Every finger that changed, by its identifier, to the shell's touch rule
+// (a cancelled touch lifts). Touches keep the page from scrolling, zooming
+// and making mouse events.
 static EM_BOOL on_touch(int type, const EmscriptenTouchEvent* e, void*) {
+  int event = TOUCH_MOVE;
+  if (type == EMSCRIPTEN_EVENT_TOUCHSTART) event = TOUCH_DOWN;
+  if (type == EMSCRIPTEN_EVENT_TOUCHEND || type == EMSCRIPTEN_EVENT_TOUCHCANCEL) event = TOUCH_UP;
+  double cw = 0.0, ch = 0.0;
+  emscripten_get_element_css_size(CANVAS, &cw, &ch);
+  int w = 0, h = 0;
+  emscripten_get_canvas_element_size(CANVAS, &w, &h);
+  const double sx = cw > 0.0 ? (double)w / cw : 1.0;
+  const double sy = ch > 0.0 ? (double)h / ch : 1.0;
   for (int i = 0; i < e->numTouches; ++i) {
     const EmscriptenTouchPoint& t = e->touches[i];
     if (!t.isChanged) continue;
-    const double x = (double)t.clientX;
-    const double y = (double)t.clientY;
-    if (type == EMSCRIPTEN_EVENT_TOUCHSTART) {
-      if (web.steering_touch >= 0) continue;
-      web.steering_touch = (int)t.identifier;
-      pointer_at(POINTER_DOWN, x, y);
-    } else if ((int)t.identifier == web.steering_touch) {
-      if (type == EMSCRIPTEN_EVENT_TOUCHMOVE) {
-        pointer_at(POINTER_MOVE, x, y);
-      } else {
-        web.steering_touch = -1;
-        pointer_at(POINTER_UP, x, y);
-      }
-    }
+    shell_touch(event, (int64_t)t.identifier, (float)((double)t.clientX * sx),
+                (float)((double)t.clientY * sy));
   }
   return EM_TRUE;
 }
 
+// Playing on blind is no play: every key and finger lets go and a running
+// round pauses, as when the page is hidden.
 static EM_BOOL on_context_lost(int, const void*, void*) {
   web.context_lost = true;
+  shell_hidden();
   return EM_TRUE;  // the browser may give it back
 }
 
@@ -186,7 +225,7 @@ static EM_BOOL on_context_restored(int, const void*, void*) {
 
 void platform_window_create(const char* caption, int w, int h) {
   emscripten_set_window_title(caption);
-  emscripten_set_canvas_element_size(CANVAS, w, h);
+  set_canvas_size(w, h);
   const char* page = EMSCRIPTEN_EVENT_TARGET_WINDOW;
   emscripten_set_keydown_callback(page, nullptr, EM_TRUE, on_key);
   emscripten_set_keyup_callback(page, nullptr, EM_TRUE, on_key);
@@ -206,7 +245,7 @@ void platform_window_create(const char* caption, int w, int h) {
 }
 
 void platform_window_set_size(int w, int h) {
-  if (w > 0 && h > 0) emscripten_set_canvas_element_size(CANVAS, w, h);
+  if (w > 0 && h > 0) set_canvas_size(w, h);
 }
 
 void platform_client_size(int* w, int* h) {
@@ -228,7 +267,7 @@ static void read_pads() {
       for (int b = 0; b < WEB_PAD_BUTTONS && b < g.numButtons; ++b) {
         r.pressed[b] = g.digitalButton[b] != 0;
       }
-      if (g.numButtons > 7) r.right_trigger = (float)g.analogButton[7];
+      if (r.standard && g.numButtons > 7) r.right_trigger = (float)g.analogButton[7];
       if (g.numAxes > 1) {
         r.stick_x = (float)g.axis[0];
         r.stick_y = (float)g.axis[1];
@@ -279,6 +318,10 @@ bool platform_device_create(const PresentParams& params, bool hardware_vertex_pr
   if (web.context == 0) {
     web.context = web_gl_context_create(CANVAS, params.depth_format != DEPTH_D16);
     if (web.context == 0) return false;
+    // The canvas was sized before there was a buffer to compare with.
+    int w = 0, h = 0;
+    platform_client_size(&w, &h);
+    set_canvas_size(w, h);
   }
   if (!gl_renderer_init(web_gl_lookup, true)) {
     std::fprintf(stderr, "WebGL 2: %s\n", gl_renderer_error());

@@ -127,6 +127,33 @@ TEST(CaptureScript, PadCommandsWithTheirOperands) {
   }
 }
 
+struct FingerLine {
+  const char* line;
+  int action;
+  int finger;
+  float x, y;
+};
+
+TEST(CaptureScript, FingerCommandsWithTheirOperands) {
+  const FingerLine cases[] = {
+      {"0 touch_down 0 640 360", SCRIPT_TOUCH_DOWN, 0, 640.0f, 360.0f},
+      {"3 TOUCH_MOVE 9 -20 800.5", SCRIPT_TOUCH_MOVE, 9, -20.0f, 800.5f},
+      {"4 touch_up 1", SCRIPT_TOUCH_UP, 1, 0.0f, 0.0f},
+  };
+  for (const FingerLine& c : cases) {
+    ScriptCommand cmd = {};
+    bool has = false;
+    char error[256] = {};
+    ASSERT_TRUE(parse_script_line(c.line, &cmd, &has, error, sizeof error))
+        << c.line << ": " << error;
+    ASSERT_TRUE(has) << c.line;
+    EXPECT_EQ(cmd.action, c.action) << c.line;
+    EXPECT_EQ(cmd.finger, c.finger) << c.line;
+    EXPECT_FLOAT_EQ(cmd.x, c.x) << c.line;
+    EXPECT_FLOAT_EQ(cmd.y, c.y) << c.line;
+  }
+}
+
 TEST(CaptureScript, BlankAndCommentLinesHoldNoCommand) {
   for (const char* line : {"", "   ", "# a note", "\t  # indented note", "\r"}) {
     ScriptCommand cmd = {};
@@ -175,6 +202,12 @@ TEST(CaptureScript, RefusesMalformedLinesNamingTheFault) {
       {"4 trigger 0 -0.1", "'-0.1' is not a trigger value (0 to 1)"},
       {"4 trigger 0 2", "'2' is not a trigger value"},
       {"4 trigger 0 0.5 1", "unexpected '1'"},
+      {"4 touch_down 0 10", "'touch_down' needs a finger number, X and Y"},
+      {"4 touch_down 10 1 1", "'10' is not a finger number (0 to 9)"},
+      {"4 touch_move -1 1 1", "'-1' is not a finger number"},
+      {"4 touch_move 1 1 inf", "'inf' is not a number"},
+      {"4 touch_up", "'touch_up' needs a finger number"},
+      {"4 touch_up 1 5 5", "unexpected '5' after 'touch_up'"},
   };
   for (const BadLine& c : cases) {
     ScriptCommand cmd = {};

@@ -8,23 +8,16 @@
 #include "benchmarks/bench_common.h"
 #include "flight/presentation.h"
 #include "flight/world.h"
+#include "shell/kit/records.h"
 #include "shell/platform/headless/headless.h"
 #include "shell/renderer.h"
 
 namespace {
 
+// Every record a step or a frame changes (the game's list, FLIGHT_RECORDS, and
+// the shell's generator and clock), to put the full frame back before each one.
 struct FlightRecords {
-  int32_t game_state;
-  float state_time, time_left, flight_time;
-  int32_t next_ring;
-  Plane plane;
-  Vec3 plane_prev_pos;
-  Ring rings[RING_COUNT];
-  Particle particles[PARTICLE_COUNT];
-  Vec3 trail_points[TRAIL_LENGTH];
-  int32_t trail_count;
-  float trail_timer;
-  Camera camera;
+  FLIGHT_RECORDS(RECORD_FIELD)
   uint32_t rng;
   float clock;
   double clock_total;
@@ -32,38 +25,18 @@ struct FlightRecords {
 FlightRecords full;
 
 void save(FlightRecords& r) {
-  r.game_state = game_state;
-  r.state_time = state_time;
-  r.time_left = time_left;
-  r.flight_time = flight_time;
-  r.next_ring = next_ring;
-  r.plane = plane;
-  r.plane_prev_pos = plane_prev_pos;
-  std::memcpy(r.rings, rings, sizeof rings);
-  std::memcpy(r.particles, particles, sizeof particles);
-  std::memcpy(r.trail_points, trail_points, sizeof trail_points);
-  r.trail_count = trail_count;
-  r.trail_timer = trail_timer;
-  r.camera = camera;
+#define SAVE(name) record_read(r.name, ::name);
+  FLIGHT_RECORDS(SAVE)
+#undef SAVE
   r.rng = rng_state.load();
   r.clock = shell_clock;
   r.clock_total = shell_clock_total;
 }
 
 void restore(const FlightRecords& r) {
-  game_state = r.game_state;
-  state_time = r.state_time;
-  time_left = r.time_left;
-  flight_time = r.flight_time;
-  next_ring = r.next_ring;
-  plane = r.plane;
-  plane_prev_pos = r.plane_prev_pos;
-  std::memcpy(rings, r.rings, sizeof rings);
-  std::memcpy(particles, r.particles, sizeof particles);
-  std::memcpy(trail_points, r.trail_points, sizeof trail_points);
-  trail_count = r.trail_count;
-  trail_timer = r.trail_timer;
-  camera = r.camera;
+#define RESTORE(name) record_write(::name, r.name);
+  FLIGHT_RECORDS(RESTORE)
+#undef RESTORE
   rng_state.store(r.rng);
   shell_clock = r.clock;
   shell_clock_total = r.clock_total;

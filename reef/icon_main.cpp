@@ -1,4 +1,5 @@
-// The icon of the reef game MARIVELL: reef/icon.cpp draws it.
+// The icon program of the reef game MARIVELL (tools/icon): reef/icon.cpp
+// draws the scene.
 #include "reef/icon.h"
 #include "reef/world.h"
 #include "tools/icon/icon_run.h"

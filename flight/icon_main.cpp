@@ -1,4 +1,5 @@
-// The icon of the flight game ORIVANE: flight/icon.cpp draws it.
+// The icon program of the flight game ORIVANE (tools/icon): flight/icon.cpp
+// draws the scene.
 #include "flight/icon.h"
 #include "flight/world.h"
 #include "tools/icon/icon_run.h"

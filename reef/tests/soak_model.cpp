@@ -10,6 +10,7 @@
 #include "reef/presentation.h"
 #include "reef/world.h"
 #include "shell/audio.h"
+#include "shell/kit/records.h"
 #include "shell/platform/headless/headless.h"
 #include "shell/renderer.h"
 
@@ -32,49 +33,28 @@ bool model_is_end_state(int state) {
   return state == STATE_WON || state == STATE_SWALLOWED;
 }
 
-// The world at one moment, byte for byte.
+// The world at one moment, byte for byte: every record of the reef's list
+// (REEF_RECORDS, reef/world.h) and the shell's generator.
 struct ReefWorld {
-  int32_t game_state;
-  float state_time;
-  int32_t score, best_score, fish_eaten, level, combo;
-  int32_t play_steps;
-  float combo_timer, play_time, fish_spawn_timer, jelly_spawn_timer, shake, reef_light;
-  float glow;
-  int32_t music_mood;
-  Player player;
-  Fish fish[FISH_CAPACITY];
-  Mote motes[MOTE_COUNT];
-  Jelly jellies[JELLY_CAPACITY];
-  Particle particles[PARTICLE_CAPACITY];
-  Bubble bubbles[BUBBLE_COUNT];
+  REEF_RECORDS(RECORD_FIELD)
   uint32_t rng;
 };
 
 static void take(ReefWorld& w) {
   std::memset(&w, 0, sizeof w);
-  w.game_state = game_state;
-  w.state_time = state_time;
-  w.score = score;
-  w.best_score = best_score;
-  w.fish_eaten = fish_eaten;
-  w.level = level;
-  w.combo = combo;
-  w.combo_timer = combo_timer;
-  w.play_steps = play_steps;
-  w.play_time = play_time;
-  w.fish_spawn_timer = fish_spawn_timer;
-  w.jelly_spawn_timer = jelly_spawn_timer;
-  w.shake = shake;
-  w.reef_light = reef_light;
-  w.glow = glow.load(std::memory_order_relaxed);
-  w.music_mood = music_mood.load(std::memory_order_relaxed);
-  std::memcpy(&w.player, &player, sizeof player);
-  std::memcpy(w.fish, fish, sizeof fish);
-  std::memcpy(w.motes, motes, sizeof motes);
-  std::memcpy(w.jellies, jellies, sizeof jellies);
-  std::memcpy(w.particles, particles, sizeof particles);
-  std::memcpy(w.bubbles, bubbles, sizeof bubbles);
+#define TAKE(name) record_read(w.name, ::name);
+  REEF_RECORDS(TAKE)
+#undef TAKE
   w.rng = rng_state.load(std::memory_order_relaxed);
+}
+
+// The first record that differs between two moments, or null.
+static const char* changed_record(const ReefWorld& a, const ReefWorld& b) {
+#define DIFFERS(name) \
+  if (std::memcmp(&a.name, &b.name, sizeof a.name) != 0) return #name;
+  REEF_RECORDS(DIFFERS)
+#undef DIFFERS
+  return nullptr;
 }
 
 static ReefWorld before_step;
@@ -455,7 +435,9 @@ void model_after_render() {
   // The generator is the one value that may change; the rest must not.
   now.rng = b.rng;
   if (std::memcmp(&now, &b, sizeof now) != 0) {
-    harness_fail("game_render changed the world (%s)", name(game_state));
+    const char* record = changed_record(now, b);
+    harness_fail("game_render changed the world (%s, %s)", record ? record : "the generator",
+                 name(game_state));
     return;
   }
   if (!harness.options.threads) {

@@ -11,6 +11,7 @@
 #include "harness/model.h"
 #include "harness/model_kit.h"
 #include "shell/audio.h"
+#include "shell/kit/records.h"
 #include "shell/platform/headless/headless.h"
 #include "shell/renderer.h"
 
@@ -34,42 +35,28 @@ bool model_is_end_state(int state) {
   return state == STATE_WON || state == STATE_CRASHED || state == STATE_OUT_OF_TIME;
 }
 
-// The world at one moment, byte for byte.
+// The world at one moment, byte for byte: every record of the flight's
+// list (FLIGHT_RECORDS, flight/world.h) and the shell's generator.
 struct FlightWorld {
-  int32_t game_state;
-  float state_time, time_left, flight_time, best_time;
-  int32_t next_ring;
-  float music_level, wind_level;
-  Plane plane;
-  Vec3 plane_prev_pos;
-  Ring rings[RING_COUNT];
-  Particle particles[PARTICLE_COUNT];
-  Vec3 trail_points[TRAIL_LENGTH];
-  int32_t trail_count;
-  float trail_timer;
-  Camera camera;
+  FLIGHT_RECORDS(RECORD_FIELD)
   uint32_t rng;
 };
 
 static void take(FlightWorld& w) {
   std::memset(&w, 0, sizeof w);
-  w.game_state = game_state;
-  w.state_time = state_time;
-  w.time_left = time_left;
-  w.flight_time = flight_time;
-  w.best_time = best_time;
-  w.next_ring = next_ring;
-  w.music_level = music_level.load(std::memory_order_relaxed);
-  w.wind_level = wind_level.load(std::memory_order_relaxed);
-  std::memcpy(&w.plane, &plane, sizeof plane);
-  w.plane_prev_pos = plane_prev_pos;
-  std::memcpy(w.rings, rings, sizeof rings);
-  std::memcpy(w.particles, particles, sizeof particles);
-  std::memcpy(w.trail_points, trail_points, sizeof trail_points);
-  w.trail_count = trail_count;
-  w.trail_timer = trail_timer;
-  std::memcpy(&w.camera, &camera, sizeof camera);
+#define TAKE(name) record_read(w.name, ::name);
+  FLIGHT_RECORDS(TAKE)
+#undef TAKE
   w.rng = rng_state.load(std::memory_order_relaxed);
+}
+
+// The first record that differs between two moments, or null.
+static const char* changed_record(const FlightWorld& a, const FlightWorld& b) {
+#define DIFFERS(name) \
+  if (std::memcmp(&a.name, &b.name, sizeof a.name) != 0) return #name;
+  FLIGHT_RECORDS(DIFFERS)
+#undef DIFFERS
+  return nullptr;
 }
 
 static FlightWorld before_step;
@@ -378,7 +365,9 @@ void model_after_render() {
   take(now);
   if (harness.options.threads) now.rng = before_frame.rng;  // the mixer draws too
   if (std::memcmp(&now, &before_frame, sizeof now) != 0) {
-    harness_fail("game_render changed the world (%s)", name(game_state));
+    const char* record = changed_record(now, before_frame);
+    harness_fail("game_render changed the world (%s, %s)", record ? record : "the generator",
+                 name(game_state));
     return;
   }
   if (!finite_matrix(view_matrix) || !finite_matrix(proj_matrix)) {

@@ -9,24 +9,16 @@
 #include "benchmarks/bench_common.h"
 #include "reef/presentation.h"
 #include "reef/world.h"
+#include "shell/kit/records.h"
 #include "shell/platform/headless/headless.h"
 #include "shell/renderer.h"
 
 namespace {
 
-// Every record a step or a frame changes, to put the worst frame back
-// before each one.
+// Every record a step or a frame changes (the game's list, REEF_RECORDS, and
+// the shell's generator and clock), to put the worst frame back before each one.
 struct ReefRecords {
-  int32_t game_state;
-  float state_time;
-  int32_t score, best_score, fish_eaten, level, combo;
-  float combo_timer, play_time, fish_spawn_timer, jelly_spawn_timer, shake, reef_light, glow;
-  Player player;
-  Fish fish[FISH_CAPACITY];
-  Mote motes[MOTE_COUNT];
-  Jelly jellies[JELLY_CAPACITY];
-  Particle particles[PARTICLE_CAPACITY];
-  Bubble bubbles[BUBBLE_COUNT];
+  REEF_RECORDS(RECORD_FIELD)
   uint32_t rng;
   float clock;
   double clock_total;
@@ -34,52 +26,18 @@ struct ReefRecords {
 ReefRecords worst;
 
 void save(ReefRecords& r) {
-  r.game_state = game_state;
-  r.state_time = state_time;
-  r.score = score;
-  r.best_score = best_score;
-  r.fish_eaten = fish_eaten;
-  r.level = level;
-  r.combo = combo;
-  r.combo_timer = combo_timer;
-  r.play_time = play_time;
-  r.fish_spawn_timer = fish_spawn_timer;
-  r.jelly_spawn_timer = jelly_spawn_timer;
-  r.shake = shake;
-  r.reef_light = reef_light;
-  r.glow = glow.load();
-  r.player = player;
-  std::memcpy(r.fish, fish, sizeof fish);
-  std::memcpy(r.motes, motes, sizeof motes);
-  std::memcpy(r.jellies, jellies, sizeof jellies);
-  std::memcpy(r.particles, particles, sizeof particles);
-  std::memcpy(r.bubbles, bubbles, sizeof bubbles);
+#define SAVE(name) record_read(r.name, ::name);
+  REEF_RECORDS(SAVE)
+#undef SAVE
   r.rng = rng_state.load();
   r.clock = shell_clock;
   r.clock_total = shell_clock_total;
 }
 
 void restore(const ReefRecords& r) {
-  game_state = r.game_state;
-  state_time = r.state_time;
-  score = r.score;
-  best_score = r.best_score;
-  fish_eaten = r.fish_eaten;
-  level = r.level;
-  combo = r.combo;
-  combo_timer = r.combo_timer;
-  play_time = r.play_time;
-  fish_spawn_timer = r.fish_spawn_timer;
-  jelly_spawn_timer = r.jelly_spawn_timer;
-  shake = r.shake;
-  reef_light = r.reef_light;
-  glow.store(r.glow);
-  player = r.player;
-  std::memcpy(fish, r.fish, sizeof fish);
-  std::memcpy(motes, r.motes, sizeof motes);
-  std::memcpy(jellies, r.jellies, sizeof jellies);
-  std::memcpy(particles, r.particles, sizeof particles);
-  std::memcpy(bubbles, r.bubbles, sizeof bubbles);
+#define RESTORE(name) record_write(::name, r.name);
+  REEF_RECORDS(RESTORE)
+#undef RESTORE
   rng_state.store(r.rng);
   shell_clock = r.clock;
   shell_clock_total = r.clock_total;
