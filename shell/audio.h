@@ -80,6 +80,16 @@ bool audio_pull_start();
 // block is mixed anew as soon as its last sample goes out. Silence while the
 // rotation is not started. Any thread; never allocates.
 void audio_pull(int16_t* out, int count);
+// For a device that keeps a queue of whole blocks of its own and says when
+// it has played one (the browser's audio worklet, fed by messages): the
+// four blocks mixed at start, one a call, then for every block played a
+// block mixed anew at once and handed over, which the device puts at the
+// end of its queue, as the pushed rotation writes a refilled block again.
+// The blocks' order and contents are the pushed rotation's; how many the
+// device queues sets how far ahead the sound is mixed. Silence while the
+// rotation is not started; never mixed into by audio_pull on the same
+// device. Any thread; never allocates.
+void audio_pull_block(int16_t* out);
 // Closes the device, then the rotation stops (pulls give silence).
 void audio_pull_stop();
 // Start's mixing without a device: the four blocks mixed and the pulls

@@ -7,7 +7,9 @@
 // blocks and the rest of the current one (at most about 93 ms) always lie
 // between a tone's start and its sound. No thread of the shell's is
 // needed: the device's callback does the mixing, and the lock the mixer
-// takes is the shell's audio_lock as on every path.
+// takes is the shell's audio_lock as on every path. A device that queues
+// whole blocks itself takes them with audio_pull_block instead, the
+// rotation's blocks then lying in its queue.
 #include <cstring>
 #include <mutex>
 
@@ -21,6 +23,7 @@ struct AudioPull {
   bool playing;  // the four blocks are mixed and the device may pull
   int current;   // the block being played
   int position;  // samples of it already played
+  int handed;    // primed blocks handed to a device that queues whole blocks
 };
 static AudioPull audio_pull_state;
 
@@ -31,6 +34,7 @@ void audio_pull_prime() {
   std::lock_guard<std::mutex> hold(audio_pull_state.mutex);
   audio_pull_state.current = 0;
   audio_pull_state.position = 0;
+  audio_pull_state.handed = 0;
   audio_pull_state.playing = true;
 }
 
@@ -63,6 +67,24 @@ void audio_pull(int16_t* out, int count) {
   if (filled < count) std::memset(out + filled, 0, (size_t)(count - filled) * sizeof(int16_t));
 }
 
+void audio_pull_block(int16_t* out) {
+  std::lock_guard<std::mutex> hold(audio_pull_state.mutex);
+  if (!audio_pull_state.playing) {
+    std::memset(out, 0, (size_t)BLOCK_SAMPLES * sizeof(int16_t));
+    return;
+  }
+  // The device's queue starts with the four primed blocks; after them each
+  // block it has played is mixed anew, in the rotation's order.
+  int16_t* block = audio_buffers[audio_pull_state.current];
+  if (audio_pull_state.handed < AUDIO_BLOCKS) {
+    audio_pull_state.handed++;
+  } else {
+    mix_block(block);
+  }
+  std::memcpy(out, block, (size_t)BLOCK_SAMPLES * sizeof(int16_t));
+  audio_pull_state.current = (audio_pull_state.current + 1) % AUDIO_BLOCKS;
+}
+
 void audio_pull_stop() {
   // Closing ends the device's pulls for good; the blocks are then the
   // shell's again.
@@ -71,4 +93,5 @@ void audio_pull_stop() {
   audio_pull_state.playing = false;
   audio_pull_state.current = 0;
   audio_pull_state.position = 0;
+  audio_pull_state.handed = 0;
 }

@@ -584,6 +584,38 @@ TEST_F(AudioPullTest, PullsGiveThePushedRotationsSamples) {
   }
 }
 
+// A device that queues whole blocks (the browser's worklet) takes the four
+// primed blocks, then a block mixed anew for every one it has played: what
+// it plays is the pushed rotation's sound, byte for byte; stopped, it gets
+// silence.
+TEST_F(AudioPullTest, WholeBlocksForAQueueingDeviceGiveThePushedRotationsSamples) {
+  headless.audio_pulls = false;
+  const std::vector<int16_t> pushed = pushed_sound();
+  headless_reset();
+  headless.audio_pulls = true;
+  fresh_sound();
+  start_tones_for_block(0);
+  ASSERT_TRUE(audio_pull_start());
+  std::vector<int16_t> queued;
+  std::vector<int16_t> block((size_t)BLOCK_SAMPLES);
+  auto take = [&]() {
+    audio_pull_block(block.data());
+    queued.insert(queued.end(), block.begin(), block.end());
+  };
+  for (int i = 0; i < AUDIO_BLOCKS; ++i) take();
+  for (int b = 1; b < PLAYED_BLOCKS; ++b) {
+    // Block b - 1 played: one mixed in its place, then block b's tones.
+    take();
+    start_tones_for_block(b);
+  }
+  queued.resize(pushed.size());
+  EXPECT_EQ(queued, pushed);
+  audio_pull_stop();
+  std::vector<int16_t> after((size_t)BLOCK_SAMPLES, 0x55);
+  audio_pull_block(after.data());
+  EXPECT_EQ(after, std::vector<int16_t>((size_t)BLOCK_SAMPLES, 0));
+}
+
 TEST_F(AudioPullTest, OneLongPullMixesTheSameBlocksAsSingleSamples) {
   std::vector<int16_t> single(9 * BLOCK_SAMPLES / 2);
   start_tones_for_block(0);

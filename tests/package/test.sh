@@ -21,7 +21,10 @@
 #   - what a player reads: the .deb's README is the player's (how to start,
 #     every control by keyboard, pointer, touch and pad, the exit codes),
 #     not the developers'; the manual pages and the zip's README.txt list
-#     the pad controls too.
+#     the pad controls too;
+#   - the browser site's zip: the index and both games' pages in one
+#     folder, with every file the service worker keeps; the single-file
+#     pages hold their module and name no file beside them.
 # Usage: tests/package/test.sh [--no-build] [WORKDIR]
 #   --no-build  check what dist/ holds from the last scripts/package run
 #   WORKDIR     where the unpacked packages and logs go (default:
@@ -61,7 +64,8 @@ if [ "$build" -eq 1 ]; then
 fi
 deb=dist/marivell-orivane_${version}_amd64.deb
 zip=dist/marivell-orivane-${version}-windows-x64.zip
-for f in "$deb" "$zip"; do
+web_zip=dist/marivell-orivane-${version}-web.zip
+for f in "$deb" "$zip" "$web_zip"; do
   [ -f "$f" ] || { echo "package test: $f not found; run scripts/package" >&2; exit 2; }
 done
 # The shipped games, with their captions: those the package's build
@@ -315,6 +319,32 @@ for program in "${programs[@]}"; do
     fail "$program.exe --fullscreen under Wine: exit code $rc, $(cat "$work/$program.exe.err")"
   fi
   WINEPREFIX=$work/wine-$program/prefix timeout 60 wineserver -k 2>/dev/null
+done
+
+# ---------------------------------------------------------------------------
+echo "== the browser site $web_zip"
+unzip -q "$web_zip" -d "$work/web" || fail "unzip"
+site=$work/web/marivell-orivane-${version}-web
+missing=""
+for f in index.html marivell.html orivane.html sw.js marivell.webmanifest orivane.webmanifest; do
+  [ -f "$site/$f" ] || missing="$missing $f"
+done
+# Every file the service worker keeps, so that its cache fills.
+for f in $(sed -n 's/^const FILES = \[\(.*\)\];$/\1/p' "$site/sw.js" 2>/dev/null | tr ',' '\n' | tr -d '"'); do
+  [ "$f" = "./" ] || [ -f "$site/$f" ] || missing="$missing $f"
+done
+if [ -z "$missing" ] && grep -q 'marivell\.[0-9a-f]\{12\}\.js' "$site/sw.js"; then
+  pass "the site's zip holds the pages and every file its service worker keeps"
+else
+  fail "the site's zip lacks:${missing:- the programs in sw.js}"
+fi
+for program in "${programs[@]}"; do
+  page=dist/$program.html
+  if grep -q 'Module.wasmBinary' "$page" && ! grep -q '<script src=\|<link rel="manifest"' "$page"; then
+    pass "$page plays alone: its module inside, no file beside it"
+  else
+    fail "$page is not a page of one file"
+  fi
 done
 
 if [ "$failures" -ne 0 ]; then

@@ -126,8 +126,11 @@ await withSite(site, async (base) => {
   const browser = await launch();
   try {
     for (const {name: game, state: hasState} of GAMES) {
-      const bytes = fs.statSync(path.join(site, `${game}.wasm`)).size +
-                    fs.statSync(path.join(site, `${game}.js`)).size;
+      // The program's files carry their contents' hashes in their names.
+      const named = (ext) => fs.readdirSync(site).find(
+          (f) => new RegExp(`^${game}\\.[0-9a-f]{12}\\.${ext}$`).test(f));
+      const bytes = fs.statSync(path.join(site, named('wasm'))).size +
+                    fs.statSync(path.join(site, named('js'))).size;
       await check(`${game}: .wasm and .js at most 400 KB`, async () => {
         assert.ok(bytes <= SIZE_LIMIT, `${bytes} bytes`);
       });

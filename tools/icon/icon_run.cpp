@@ -22,11 +22,11 @@
 #include "shell/shell.h"
 #include "tools/capture/capture_device.h"
 
-const int ICON_SIZES[ICON_SIZE_COUNT] = {16, 24, 32, 48, 64, 128, 256};
+const int ICON_SIZES[ICON_SIZE_COUNT] = {16, 24, 32, 48, 64, 128, 256, 180, 192, 512};
 
 // Samples per pixel along each axis.
 static const int SUPERSAMPLE = 4;
-static const int LARGEST = 256;
+static const int LARGEST = 512;
 
 static const char* program = "icon";
 
@@ -243,7 +243,8 @@ static bool start_machine() {
 static const char* USAGE =
     "usage: %s OUTDIR\n"
     "Draws the game's icon and writes OUTDIR/SIZExSIZE/apps/%s.png for every size\n"
-    "(16, 24, 32, 48, 64, 128 and 256 pixels) and OUTDIR/%s.ico with them all.\n";
+    "(16, 24, 32, 48, 64, 128, 180, 192, 256 and 512 pixels) and OUTDIR/%s.ico with\n"
+    "those up to 256.\n";
 
 int icon_main(int argc, const char* const* argv, const IconScene& scene) {
   program = argc > 0 && argv[0] != nullptr ? argv[0] : "icon";
@@ -294,7 +295,7 @@ int icon_main(int argc, const char* const* argv, const IconScene& scene) {
     if (!write_file(folder + "/" + scene.name + ".png", png[i])) return 1;
   }
   std::vector<uint8_t> ico;
-  write_ico(ICON_SIZE_COUNT, ICON_SIZES, rgba, png, &ico);
+  write_ico(ICO_SIZE_COUNT, ICON_SIZES, rgba, png, &ico);
   if (!write_file(out + "/" + scene.name + ".ico", ico)) return 1;
   return 0;
 }

@@ -17,9 +17,12 @@ struct IconScene {
   const GameDescriptor* game;  // started as the shell would, before the scene
 };
 
-// The sizes written, in pixels, smallest first: every one goes into the
-// .ico, and each as SIZExSIZE/apps/NAME.png.
-const int ICON_SIZE_COUNT = 7;
+// The sizes written, in pixels, each as
+// SIZExSIZE/apps/NAME.png. The first ICO_SIZE_COUNT (up to 256, the largest
+// an .ico holds) go into the .ico; 180 is the home-screen icon of iOS, 192
+// and 512 those of a web app's manifest.
+const int ICON_SIZE_COUNT = 10;
+const int ICO_SIZE_COUNT = 7;
 extern const int ICON_SIZES[ICON_SIZE_COUNT];
 
 // The whole program: `NAME_icon OUTDIR` writes OUTDIR/SIZExSIZE/apps/NAME.png

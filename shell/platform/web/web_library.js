@@ -2,71 +2,30 @@
 // the start-up signal. Each function is called from the C++ side
 // (web_platform.cpp, web_main.cpp).
 mergeInto(LibraryManager.library, {
-  // A Web Audio context at the mixer's rate, its script processor pulling
-  // one 512-sample block a call from the shell (web_audio_fill) on the
-  // page's thread. The context starts suspended until the player's first
-  // key, click or touch, as browsers require; listeners for those resume
-  // it. False when the browser has no Web Audio or refuses the context: the
-  // game then runs silent.
+  // The sound (web_sound.js, before the program): a Web Audio context at the
+  // mixer's rate, resampled where the browser gives another, with an audio
+  // worklet fed the shell's blocks (web_audio_block) by messages, or a
+  // script processor where there is none. The context starts suspended until
+  // the player's first key, click or touch, as browsers require, and follows
+  // the page's visibility. False when the browser has no Web Audio or
+  // refuses the context: the game then runs silent.
   web_audio_open: function(rate) {
-    var Context = window.AudioContext || window.webkitAudioContext;
-    if (!Context) return false;
-    var context;
-    try {
-      context = new Context({sampleRate: rate, latencyHint: 'interactive'});
-    } catch (e) {
-      return false;
-    }
-    if (!context.createScriptProcessor) {
-      context.close();
-      return false;
-    }
-    var node = context.createScriptProcessor(512, 0, 1);
-    var stats = {context: context, pulled: 0, peak: 0, sumSquares: 0};
-    node.onaudioprocess = function(event) {
-      var out = event.outputBuffer.getChannelData(0);
-      var n = out.length;
-      var at = _web_audio_fill(n) >> 2;
-      var samples = HEAPF32.subarray(at, at + n);
-      out.set(samples);
-      var peak = stats.peak;
-      for (var i = 0; i < n; i++) {
-        var v = samples[i];
-        if (v > peak) peak = v; else if (-v > peak) peak = -v;
-        stats.sumSquares += v * v;
-      }
-      stats.peak = peak;
-      stats.pulled += n;
+    var stats = {};
+    var take = function() {
+      var at = _web_audio_block() >> 2;
+      return HEAPF32.subarray(at, at + 512);
     };
-    var resume = function() {
-      if (context.state !== 'running' && context.state !== 'closed') context.resume();
-    };
-    ['keydown', 'mousedown', 'pointerdown', 'touchstart', 'touchend'].forEach(function(type) {
-      window.addEventListener(type, resume, true);
-    });
-    // A browser may suspend or interrupt the sound of a hidden page; shown
-    // again, the page asks for it back (the shell mixes only what is
-    // pulled, so nothing was lost or will play twice).
-    document.addEventListener('visibilitychange', function() {
-      if (!document.hidden) resume();
-    });
-    stats.node = node;
-    stats.resume = resume;
+    if (!halvokSoundOpen(rate, take, stats)) return false;
     Module['halvokAudio'] = stats;
     return true;
   },
   web_audio_play: function() {
     var a = Module['halvokAudio'];
-    if (!a) return;
-    a.node.connect(a.context.destination);
-    a.resume();
+    if (a) halvokSoundPlay(a);
   },
   web_audio_close: function() {
     var a = Module['halvokAudio'];
-    if (!a) return;
-    a.node.onaudioprocess = null;
-    a.node.disconnect();
-    a.context.close();
+    if (a) halvokSoundClose(a);
   },
   // A start-up failure on the page itself, over the canvas.
   web_show_message: function(caption, text) {

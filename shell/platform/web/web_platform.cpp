@@ -10,10 +10,12 @@
 // callback runs one pass of the shell's loop (web_main.cpp), so the fixed
 // steps, the 0.1 s clamp and the four-step limit are the shell's; nothing
 // here sleeps (the browser paces the frames). The sound is a Web Audio
-// context at 22050 Hz, mono (the browser resamples it for the device), whose
-// script processor pulls the shell's four blocks through audio_pull on the
-// page's own thread; browsers start such a context only after a gesture of
-// the player, so the page resumes it on the first key, click or touch.
+// context at 22050 Hz, mono (resampled by the page where the browser gives
+// another rate), whose audio worklet plays the shell's blocks, taken whole
+// through audio_pull_block and posted to it, or a script processor where
+// there is no worklet (web_sound.js); browsers start such a context only
+// after a gesture of the player, so the page resumes it on the first key,
+// click or touch, and it is suspended while the page is hidden.
 // Every browser event becomes a call of the shell's input rules, at once
 // (the page has one thread, so an event never lands inside a pass):
 //   keydown / keyup     -> shell_key_down / shell_key_up by KeyboardEvent.code
@@ -74,8 +76,8 @@ struct WebPlatform {
   int buffer_limit_w;     // the largest drawing buffer the browser gave, once it
   int buffer_limit_h;     // gave less than asked; 0 until then
   bool pad_connected[PAD_SLOTS];
-  float audio_out[4096];  // one pull, as the page's audio wants it
-  int16_t audio_pull[4096];
+  float audio_out[BLOCK_SAMPLES];  // one block, as the page's sound wants it
+  int16_t audio_pull[BLOCK_SAMPLES];
 };
 static WebPlatform web = {0, false, false, 0, 0, {}, {}, {}};
 
@@ -359,7 +361,7 @@ void platform_device_release() {
 void platform_gfx_close() {}
 
 // ---------------------------------------------------------------------------
-// Audio sink: the page's script processor pulls.
+// Audio sink: the page's worklet or script processor pulls whole blocks.
 
 int platform_audio_delivery() {
   return AUDIO_PULL;
@@ -377,13 +379,14 @@ void platform_audio_close() {
   web_audio_close();
 }
 
-// Called by the page's audio callback: `count` samples from the shell's
-// rotation as floats in -1..1, in memory the page copies from.
-extern "C" EMSCRIPTEN_KEEPALIVE float* web_audio_fill(int count) {
-  if (count < 0) count = 0;
-  if (count > 4096) count = 4096;
-  audio_pull(web.audio_pull, count);
-  for (int i = 0; i < count; ++i) web.audio_out[i] = (float)web.audio_pull[i] * (1.0f / 32768.0f);
+// Called by the page's sound (web_sound.js) for each block it queues: the
+// rotation's next block (audio_pull_block) as floats in -1..1, in memory the
+// page copies from.
+extern "C" EMSCRIPTEN_KEEPALIVE float* web_audio_block() {
+  audio_pull_block(web.audio_pull);
+  for (int i = 0; i < BLOCK_SAMPLES; ++i) {
+    web.audio_out[i] = (float)web.audio_pull[i] * (1.0f / 32768.0f);
+  }
   return web.audio_out;
 }
 
