@@ -9,7 +9,9 @@
 uint32_t atlas_pixels[ATLAS_SIZE * ATLAS_SIZE];
 bool atlas_texture = false;
 
-static float clamp01(float a) { return a < 0.0f ? 0.0f : (a > 1.0f ? 1.0f : a); }
+static float clamp01(float a) {
+  return a < 0.0f ? 0.0f : (a > 1.0f ? 1.0f : a);
+}
 
 // White with the opacity in alpha: transparent texels stay white so that
 // linear filtering at a shape's edge never darkens its tint.
@@ -18,7 +20,9 @@ static uint32_t white_texel(float a) {
   return (alpha << 24) | 0x00FFFFFFu;
 }
 
-static void put(int x, int y, uint32_t texel) { atlas_pixels[y * ATLAS_SIZE + x] = texel; }
+static void put(int x, int y, uint32_t texel) {
+  atlas_pixels[y * ATLAS_SIZE + x] = texel;
+}
 
 static void fill_shape_cells() {
   for (int j = 0; j < 128; ++j) {

@@ -66,7 +66,7 @@ float sound_pow(float x, float y);
 // index order until shell_running falls, then reset and close. Returns 0.
 int audio_thread_main();
 // Its three stages, driven separately by tests and tools.
-bool audio_output_start();  // false: no device, the program runs silent
+bool audio_output_start();   // false: no device, the program runs silent
 void audio_output_refill();  // refills every finished block, in index order
 void audio_output_stop();
 // How long one wait for a finished block may last before polling anyway.

@@ -27,7 +27,9 @@ void audio_output_refill() {
   }
 }
 
-void audio_output_stop() { platform_audio_close(); }
+void audio_output_stop() {
+  platform_audio_close();
+}
 
 int audio_thread_main() {
   if (!audio_output_start()) return 0;

@@ -15,7 +15,7 @@
 // The layout handed to the device: xyz + rhw, diffuse colour, one texture
 // coordinate pair (vertex format 0x144 on Direct3D 9).
 struct Vertex {
-  float x;    // back-buffer pixels, already transformed
+  float x;  // back-buffer pixels, already transformed
   float y;
   float z;    // always 0
   float rhw;  // always 1
@@ -49,8 +49,12 @@ void flush_batch();
 // the caller writes its n vertices; batch_count already includes them.
 Vertex* batch_reserve(int n);
 // The canvas transform with the -0.5 pixel-centre shift.
-inline float to_pixel_x(float x) { return x * canvas_scale + (canvas_offset_x - 0.5f); }
-inline float to_pixel_y(float y) { return y * canvas_scale + (canvas_offset_y - 0.5f); }
+inline float to_pixel_x(float x) {
+  return x * canvas_scale + (canvas_offset_x - 0.5f);
+}
+inline float to_pixel_y(float y) {
+  return y * canvas_scale + (canvas_offset_y - 0.5f);
+}
 // Writes one vertex in canvas units at *v.
 inline void put_vertex(Vertex* v, float x, float y, Color c, float u, float tv) {
   v->x = to_pixel_x(x);
@@ -99,8 +103,8 @@ void fill_atlas_pixels();
 // ---------------------------------------------------------------------------
 // Shape primitives. Canvas coordinates, current blend mode, no state change.
 
-void draw_triangle(float x0, float y0, float x1, float y1, float x2, float y2, Color c0,
-                   Color c1, Color c2);
+void draw_triangle(float x0, float y0, float x1, float y1, float x2, float y2, Color c0, Color c1,
+                   Color c2);
 void draw_sprite(float x, float y, float half, Color color);
 void draw_disc(float x, float y, float radius, Color color);
 void draw_line(float x0, float y0, float x1, float y1, float width, Color color);

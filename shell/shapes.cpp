@@ -21,8 +21,8 @@ void queue_rect(float xa, float ya, float xb, float yb, Color c, float u0, float
   put_quad(xa, ya, xb, ya, xb, yb, xa, yb, c, u0, v0, u1, v1);
 }
 
-void draw_triangle(float x0, float y0, float x1, float y1, float x2, float y2, Color c0,
-                   Color c1, Color c2) {
+void draw_triangle(float x0, float y0, float x1, float y1, float x2, float y2, Color c0, Color c1,
+                   Color c2) {
   Vertex* v = batch_reserve(3);
   put_vertex(v + 0, x0, y0, c0, SOLID_UV, SOLID_UV);
   put_vertex(v + 1, x1, y1, c1, SOLID_UV, SOLID_UV);
@@ -30,8 +30,8 @@ void draw_triangle(float x0, float y0, float x1, float y1, float x2, float y2, C
 }
 
 void draw_sprite(float x, float y, float half, Color color) {
-  queue_rect(x - half, y - half, x + half, y + half, color, CELL_GLOW.u0, CELL_GLOW.v0, CELL_GLOW.u1,
-           CELL_GLOW.v1);
+  queue_rect(x - half, y - half, x + half, y + half, color, CELL_GLOW.u0, CELL_GLOW.v0,
+             CELL_GLOW.u1, CELL_GLOW.v1);
 }
 
 // The disc cell's rim lies at 60.5 of its 64 texels.
@@ -40,7 +40,7 @@ static const float DISC_EXTENT = 1.0578512f;
 void draw_disc(float x, float y, float radius, Color color) {
   const float e = radius * DISC_EXTENT;
   queue_rect(x - e, y - e, x + e, y + e, color, CELL_DISC.u0, CELL_DISC.v0, CELL_DISC.u1,
-           CELL_DISC.v1);
+             CELL_DISC.v1);
 }
 
 void draw_line(float x0, float y0, float x1, float y1, float width, Color color) {
@@ -78,8 +78,8 @@ void draw_rotated_quad(float x, float y, float w, float h, float angle, Color co
   const float hw = w * 0.5f;
   const float hh = h * 0.5f;
   // Local (lx, ly) lands at (x + lx c - ly s, y + lx s + ly c).
-  const float ax = hw * c, ay = hw * s;    // along the length
-  const float bx = -hh * s, by = hh * c;   // across it
+  const float ax = hw * c, ay = hw * s;   // along the length
+  const float bx = -hh * s, by = hh * c;  // across it
   put_quad(x - ax - bx, y - ay - by, x + ax - bx, y + ay - by, x + ax + bx, y + ay + by,
            x - ax + bx, y - ay + by, color, cell.u0, cell.v0, cell.u1, cell.v1);
 }

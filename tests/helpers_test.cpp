@@ -40,8 +40,8 @@ TEST(StepTime, WholeStepsAreExactSeconds) {
   const struct {
     int steps;
     float seconds;
-  } cases[] = {{1, 1.0f / 60.0f}, {18, 0.3f}, {72, 1.2f}, {96, 1.6f}, {6000, 100.0f},
-               {216000, 3600.0f}};
+  } cases[] = {{1, 1.0f / 60.0f}, {18, 0.3f},     {72, 1.2f},
+               {96, 1.6f},        {6000, 100.0f}, {216000, 3600.0f}};
   float t = 0.0f;
   int done = 0;
   for (const auto& c : cases) {

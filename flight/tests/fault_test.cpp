@@ -1,9 +1,10 @@
 // The plane under a lost focus: a bank and a boost held when the window
 // loses the focus end at once; the plane levels out and recharges.
+#include "harness/fault_test.h"
+
 #include <cmath>
 
 #include "flight/world.h"
-#include "harness/fault_test.h"
 #include "shell/keys.h"
 
 namespace {

@@ -21,8 +21,8 @@
 
 #include "flight/presentation.h"
 #include "shell/platform.h"
-#include "shell/platform/headless/headless.h"
 #include "shell/platform/gl/gl_renderer.h"
+#include "shell/platform/headless/headless.h"
 #include "shell/render3d.h"
 #include "shell/renderer.h"
 #include "tools/capture/egl_device.h"

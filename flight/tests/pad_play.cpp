@@ -2,8 +2,9 @@
 // plugged in on the title, A to take off, the left stick to bank and turn,
 // the right trigger to boost, START to pause, B to fly on, and the pad
 // unplugged with the stick held, which leaves nothing held.
-#include "flight/world.h"
 #include "tests/sdl/pad_play.h"
+
+#include "flight/world.h"
 
 const GameDescriptor* const pad_play_game = &flight_game;
 

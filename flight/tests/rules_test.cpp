@@ -69,7 +69,7 @@ INSTANTIATE_TEST_SUITE_P(Presses, TitleStart,
                          ::testing::Values(StartCase{0, VK_RETURN, false},
                                            StartCase{16, VK_SPACE, false},   // at 0.283 s
                                            StartCase{17, VK_RETURN, false},  // at 0.3 s
-                                           StartCase{18, VK_RETURN, true},  // at 0.317 s
+                                           StartCase{18, VK_RETURN, true},   // at 0.317 s
                                            StartCase{18, VK_SPACE, true}, StartCase{18, 0, true},
                                            StartCase{30, KEY_X, false}));  // not a start key
 

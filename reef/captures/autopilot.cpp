@@ -79,7 +79,6 @@ static const ScenarioInfo SCENARIOS[SCENARIO_COUNT] = {
      "# and a half seconds in; the last dash's burst is in the frame."},
 };
 
-
 static const int START_STEP = 30;  // Enter, well after the title's 0.3 s
 // The pad round's pauses: START at the first, B at the second, START again
 // at the third, which ends the scene.

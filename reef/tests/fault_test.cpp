@@ -1,9 +1,10 @@
 // The reef under a lost focus: keys and the pointer held when the window
 // loses the focus stop steering the fish at once, and it glides to a halt.
+#include "harness/fault_test.h"
+
 #include <cmath>
 #include <string>
 
-#include "harness/fault_test.h"
 #include "harness/model_kit.h"
 #include "reef/world.h"
 #include "shell/keys.h"

@@ -2,10 +2,11 @@
 // plugged in on the title, A to start, the left stick to swim (full and
 // half deflection), A to dash, START to pause, B to go on, and the pad
 // unplugged with the stick held, which leaves nothing held.
+#include "tests/sdl/pad_play.h"
+
 #include <cmath>
 
 #include "reef/world.h"
-#include "tests/sdl/pad_play.h"
 
 const GameDescriptor* const pad_play_game = &reef_game;
 

@@ -13,7 +13,7 @@ struct IconScene {
   float center_x;    // the square of the canvas the icon shows
   float center_y;
   float half;
-  void (*draw)();  // draws the scene over that square
+  void (*draw)();              // draws the scene over that square
   const GameDescriptor* game;  // started as the shell would, before the scene
 };
 

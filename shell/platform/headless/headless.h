@@ -16,11 +16,11 @@
 
 // One scripted window message, delivered by the next message drain.
 enum HeadlessEventKind {
-  HEV_KEY_DOWN,     // code, repeat, sys
-  HEV_KEY_UP,       // code
+  HEV_KEY_DOWN,  // code, repeat, sys
+  HEV_KEY_UP,    // code
   HEV_FOCUS_LOST,
   HEV_CLOSE,
-  HEV_POINTER,      // pointer event (PointerEvent), x, y in client pixels
+  HEV_POINTER,  // pointer event (PointerEvent), x, y in client pixels
   HEV_DISPLAY_CHANGE,
   HEV_PAD_CONNECT,     // pad
   HEV_PAD_DISCONNECT,  // pad
@@ -44,12 +44,12 @@ enum HeadlessCallKind {
   HCALL_BEGIN_SCENE,
   HCALL_END_SCENE,
   HCALL_PRESENT,
-  HCALL_VIEWPORT,   // a..d = x, y, w, h
-  HCALL_CLEAR,      // color, depth
-  HCALL_STATE_2D,   // a = with texture
-  HCALL_BLEND,      // a = mode
-  HCALL_DRAW,       // a = vertex count, first = index into draw_vertices
-  HCALL_RESET,      // a, b = width, height; c = succeeded
+  HCALL_VIEWPORT,  // a..d = x, y, w, h
+  HCALL_CLEAR,     // color, depth
+  HCALL_STATE_2D,  // a = with texture
+  HCALL_BLEND,     // a = mode
+  HCALL_DRAW,      // a = vertex count, first = index into draw_vertices
+  HCALL_RESET,     // a, b = width, height; c = succeeded
   HCALL_TEXTURE_CREATE,
   HCALL_TEXTURE_LOCK,
   HCALL_TEXTURE_UNLOCK,
@@ -59,16 +59,16 @@ enum HeadlessCallKind {
   HCALL_GFX_OPEN,
   HCALL_GFX_CLOSE,
   // 3D services.
-  HCALL_TRANSFORM,        // a = TransformKind; the matrix is in transforms[a]
+  HCALL_TRANSFORM,  // a = TransformKind; the matrix is in transforms[a]
   HCALL_BEGIN_3D,
   HCALL_MATERIAL,
-  HCALL_VERTEX_COLORS,    // a = on
-  HCALL_CULLING,          // a = cull counter-clockwise
-  HCALL_TRANSPARENT_3D,   // a = textured
-  HCALL_DEPTH_WRITES,     // a = on
-  HCALL_CLEAR_DEPTH,      // depth
-  HCALL_MESH_CREATE,      // a = handle or -1, b = vertices, c = indices
-  HCALL_DRAW_MESH,        // a = handle, b = triangles
+  HCALL_VERTEX_COLORS,         // a = on
+  HCALL_CULLING,               // a = cull counter-clockwise
+  HCALL_TRANSPARENT_3D,        // a = textured
+  HCALL_DEPTH_WRITES,          // a = on
+  HCALL_CLEAR_DEPTH,           // depth
+  HCALL_MESH_CREATE,           // a = handle or -1, b = vertices, c = indices
+  HCALL_DRAW_MESH,             // a = handle, b = triangles
   HCALL_DRAW_MESH_TRIANGLES,   // a = vertex count
   HCALL_DRAW_WORLD_TRIANGLES,  // a = vertex count, first = index into world_vertices
   HCALL_MESH_RELEASE_ALL,
@@ -78,8 +78,8 @@ struct HeadlessCall {
   int a, b, c, d;
   Color color;
   float depth;
-  int blend;   // the blend mode current on the device at the call
-  int first;   // HCALL_DRAW: first vertex in draw_vertices
+  int blend;  // the blend mode current on the device at the call
+  int first;  // HCALL_DRAW: first vertex in draw_vertices
 };
 
 struct HeadlessPlatform {
@@ -110,10 +110,10 @@ struct HeadlessPlatform {
 
   // Device script.
   bool gfx_available;
-  bool create_fails[3];     // creation attempts 1..3 fail when set
+  bool create_fails[3];  // creation attempts 1..3 fail when set
   int create_attempts;
-  int device_status;        // DeviceStatus reported by the cooperative-level test
-  int reset_failures;       // the next this-many resets fail
+  int device_status;   // DeviceStatus reported by the cooperative-level test
+  int reset_failures;  // the next this-many resets fail
   bool texture_create_fails;
   bool texture_lock_fails;
   bool device_exists;
@@ -124,10 +124,10 @@ struct HeadlessPlatform {
   PresentParams last_params;
 
   // Recording.
-  bool record;               // when false only the counters below run
+  bool record;  // when false only the counters below run
   std::vector<HeadlessCall> calls;
   std::vector<Vertex> draw_vertices;
-  int device_blend;          // blend mode last set on the device, -1 at start
+  int device_blend;  // blend mode last set on the device, -1 at start
   int draw_calls;
   long long drawn_vertices;
   int frames_presented;
@@ -149,8 +149,8 @@ struct HeadlessPlatform {
   bool audio_open;
   int16_t* audio_blocks[4];
   bool audio_done[4];
-  std::vector<int> audio_writes;     // block indices in write order (keep_history)
-  std::vector<int16_t> audio_played; // samples of blocks the test completed (keep_history)
+  std::vector<int> audio_writes;      // block indices in write order (keep_history)
+  std::vector<int16_t> audio_played;  // samples of blocks the test completed (keep_history)
   int audio_waits;
   uint32_t last_audio_wait_ms;
   void (*on_audio_wait)();

@@ -73,7 +73,9 @@ void headless_reset() {
   controls_reset();
 }
 
-void headless_push(const HeadlessEvent& e) { headless.events.push_back(e); }
+void headless_push(const HeadlessEvent& e) {
+  headless.events.push_back(e);
+}
 
 void headless_key_down(uint32_t code, bool repeat, bool sys) {
   HeadlessEvent e = {};
@@ -133,15 +135,21 @@ static void push_pad(int kind, int pad, uint32_t code, bool down, float x, float
   headless_push(e);
 }
 
-void headless_pad_connect(int pad) { push_pad(HEV_PAD_CONNECT, pad, 0, false, 0.0f, 0.0f); }
+void headless_pad_connect(int pad) {
+  push_pad(HEV_PAD_CONNECT, pad, 0, false, 0.0f, 0.0f);
+}
 
-void headless_pad_disconnect(int pad) { push_pad(HEV_PAD_DISCONNECT, pad, 0, false, 0.0f, 0.0f); }
+void headless_pad_disconnect(int pad) {
+  push_pad(HEV_PAD_DISCONNECT, pad, 0, false, 0.0f, 0.0f);
+}
 
 void headless_pad_button(int pad, int button, bool down) {
   push_pad(HEV_PAD_BUTTON, pad, (uint32_t)button, down, 0.0f, 0.0f);
 }
 
-void headless_pad_stick(int pad, float x, float y) { push_pad(HEV_PAD_STICK, pad, 0, false, x, y); }
+void headless_pad_stick(int pad, float x, float y) {
+  push_pad(HEV_PAD_STICK, pad, 0, false, x, y);
+}
 
 void headless_pad_trigger(int pad, float value) {
   push_pad(HEV_PAD_TRIGGER, pad, 0, false, value, 0.0f);
@@ -163,17 +171,27 @@ void headless_audio_complete(int index) {
 // ---------------------------------------------------------------------------
 // Time.
 
-uint64_t platform_counter() { return headless.ticks; }
-uint64_t platform_counter_frequency() { return headless.frequency; }
-uint32_t platform_tick_count() { return headless.tick_count; }
+uint64_t platform_counter() {
+  return headless.ticks;
+}
+uint64_t platform_counter_frequency() {
+  return headless.frequency;
+}
+uint32_t platform_tick_count() {
+  return headless.tick_count;
+}
 
 void platform_sleep(uint32_t ms) {
   if (headless.keep_history) headless.sleeps.push_back(ms);
   headless.ticks += (uint64_t)ms * headless.frequency / 1000u;
 }
 
-void platform_timer_period_begin() { headless.timer_period_depth++; }
-void platform_timer_period_end() { headless.timer_period_depth--; }
+void platform_timer_period_begin() {
+  headless.timer_period_depth++;
+}
+void platform_timer_period_end() {
+  headless.timer_period_depth--;
+}
 
 // ---------------------------------------------------------------------------
 // Window and messages.
@@ -260,28 +278,40 @@ void platform_message_box(const char* text, const char* caption) {
   headless.message_box_caption = caption;
 }
 
-void platform_capture_pointer(bool on) { headless.pointer_captured = on; }
-void platform_set_arrow_cursor() { headless.arrow_cursor_sets++; }
+void platform_capture_pointer(bool on) {
+  headless.pointer_captured = on;
+}
+void platform_set_arrow_cursor() {
+  headless.arrow_cursor_sets++;
+}
 
 // ---------------------------------------------------------------------------
 // Audio sink.
 
-int platform_audio_delivery() { return headless.audio_pulls ? AUDIO_PULL : AUDIO_PUSH; }
+int platform_audio_delivery() {
+  return headless.audio_pulls ? AUDIO_PULL : AUDIO_PUSH;
+}
 
 bool platform_audio_open() {
   headless.audio_open = headless.audio_available;
   return headless.audio_open;
 }
 
-void platform_audio_prepare(int index, int16_t* samples) { headless.audio_blocks[index] = samples; }
+void platform_audio_prepare(int index, int16_t* samples) {
+  headless.audio_blocks[index] = samples;
+}
 
 void platform_audio_write(int index) {
   if (headless.keep_history) headless.audio_writes.push_back(index);
   headless.audio_done[index] = false;
 }
 
-bool platform_audio_done(int index) { return headless.audio_done[index]; }
-void platform_audio_clear_done(int index) { headless.audio_done[index] = false; }
+bool platform_audio_done(int index) {
+  return headless.audio_done[index];
+}
+void platform_audio_clear_done(int index) {
+  headless.audio_done[index] = false;
+}
 
 void platform_audio_wait(uint32_t ms) {
   headless.audio_waits++;
@@ -294,7 +324,9 @@ void platform_audio_wait(uint32_t ms) {
   }
 }
 
-void platform_audio_play() { headless.audio_playing = true; }
+void platform_audio_play() {
+  headless.audio_playing = true;
+}
 
 void platform_audio_close() {
   headless.audio_open = false;
@@ -316,7 +348,6 @@ void platform_thread_join() {
   if (audio_thread.joinable()) audio_thread.join();
   if (headless.thread_started) headless.thread_joined = true;
 }
-
 
 // A fresh machine before main() runs, so that tools need no set-up call.
 static const bool headless_ready = (headless_reset(), true);
