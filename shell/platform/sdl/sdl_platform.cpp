@@ -501,30 +501,6 @@ void platform_audio_close() {
   }
 }
 
-// The push path's calls, never made on this platform: SDL's device pulls,
-// so the shell starts no output thread here.
-void platform_audio_prepare(int index, int16_t* samples) {
-  (void)index;
-  (void)samples;
-}
-void platform_audio_write(int index) {
-  (void)index;
-}
-bool platform_audio_done(int index) {
-  (void)index;
-  return false;
-}
-void platform_audio_clear_done(int index) {
-  (void)index;
-}
-void platform_audio_wait(uint32_t ms) {
-  (void)ms;
-}
-void platform_thread_start(int (*body)()) {
-  (void)body;
-}
-void platform_thread_join() {}
-
 void sdl_shutdown() {
   sdl_pads_close();
   if (sdl.audio_subsystem_ready) SDL_QuitSubSystem(SDL_INIT_AUDIO);

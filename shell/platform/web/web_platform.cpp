@@ -389,26 +389,3 @@ extern "C" EMSCRIPTEN_KEEPALIVE float* web_audio_block() {
   }
   return web.audio_out;
 }
-
-// The push path's calls, never made on this platform.
-void platform_audio_prepare(int index, int16_t* samples) {
-  (void)index;
-  (void)samples;
-}
-void platform_audio_write(int index) {
-  (void)index;
-}
-bool platform_audio_done(int index) {
-  (void)index;
-  return false;
-}
-void platform_audio_clear_done(int index) {
-  (void)index;
-}
-void platform_audio_wait(uint32_t ms) {
-  (void)ms;
-}
-void platform_thread_start(int (*body)()) {
-  (void)body;
-}
-void platform_thread_join() {}
