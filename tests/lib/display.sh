@@ -4,8 +4,10 @@
 #   display_start WORK WxH   a private Xvfb on a display it picks itself
 #                            (-displayfd, so two runs never collide), its
 #                            log in WORK/xvfb.log; exports DISPLAY and sets
-#                            DISPLAY_PID. Returns 1 when the server did not
-#                            start within 10 s, the reason in DISPLAY_ERROR.
+#                            DISPLAY_PID, once the server answers a client.
+#                            Returns 1 when the server did not start or
+#                            answer within 10 s each, the reason in
+#                            DISPLAY_ERROR.
 #   wine_prefix_env PREFIX   exports WINEPREFIX=PREFIX and the quiet, 64-bit
 #                            settings (no debug channels, no Mono or Gecko
 #                            installers).
@@ -39,6 +41,16 @@ display_start() {
   fi
   DISPLAY=":$(head -n 1 "$work/display")"
   export DISPLAY
+  # The server named its display; a program started now must find it
+  # answering, so wait for one client to be served (x11-utils' xdpyinfo).
+  for _ in $(seq 100); do
+    xdpyinfo >/dev/null 2>&1 && return 0
+    kill -0 "$DISPLAY_PID" 2>/dev/null || break
+    sleep 0.1
+  done
+  # shellcheck disable=SC2034
+  DISPLAY_ERROR="Xvfb on $DISPLAY answers no client: $(cat "$work/xvfb.log")"
+  return 1
 }
 
 wine_prefix_env() {
