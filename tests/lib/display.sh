@@ -28,7 +28,11 @@ DISPLAY_ERROR=""
 display_start() {
   local work=$1 size=$2
   rm -f "$work/display"
-  Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+  # -noreset: the server never resets when its last client leaves (as the
+  # answering check's does), so a client that connects then is not cut off
+  # by the reset.
+  Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -noreset 3>"$work/display" \
+    >"$work/xvfb.log" 2>&1 &
   DISPLAY_PID=$!
   for _ in $(seq 100); do
     [ -s "$work/display" ] && break
