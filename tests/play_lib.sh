@@ -62,7 +62,18 @@ else
 fi
 GAME_PID=$!
 
-WINDOW=$(timeout 120 xdotool search --sync --onlyvisible --name "^$CAPTION\$" 2>/dev/null | head -n 1)
+# One search at a time, again until the bound: xdotool exits at the first
+# X error, and a window that goes away while it is being looked at (Wine
+# makes and drops several while it starts) gives one, so a single waiting
+# search can end at once with nothing found.
+WINDOW=""
+deadline=$((SECONDS + 120))
+while [ "$SECONDS" -lt "$deadline" ]; do
+  WINDOW=$(xdotool search --onlyvisible --name "^$CAPTION\$" 2>/dev/null | head -n 1)
+  [ -n "$WINDOW" ] && break
+  kill -0 "$GAME_PID" 2>/dev/null || fail "the game ended before it showed a window: $(cat "$WORK/game.log")"
+  sleep 0.2
+done
 [ -n "$WINDOW" ] || fail "no window captioned $CAPTION within 120 s: $(cat "$WORK/game.log")"
 xdotool windowfocus --sync "$WINDOW" 2>/dev/null || xdotool windowfocus "$WINDOW"
 
