@@ -1,5 +1,5 @@
 // A smoke run of every game with a state in Debian's Firefox ESR, in a real window (run
-// it under a display: tests/web/firefox.sh starts Xvfb), driven through
+// it under a display: tests/web/run.sh starts Xvfb), driven through
 // WebDriver BiDi by puppeteer-core: each game starts, draws (its canvas is
 // not black), a key starts a round, Escape pauses it and goes on again.
 // The game's state is read from its page (Module._game_state).

@@ -1,14 +1,23 @@
 #!/usr/bin/env bash
-# The browser build's tests: the npm packages from the lock file, then both
-# games played in headless Chromium (tests/web/play.mjs, screenshots in
-# WEB_BUILD/play), both played on a phone and at the browser's edges
-# (tests/web/touch.mjs, screenshots in WEB_BUILD/touch), the site installed
-# and played offline and the page of one file from disk
-# (tests/web/pwa.mjs), the page's sound following the page, resampled and
-# through stalls (tests/web/sound.mjs), a smoke run of both in Firefox ESR
-# in a window on Xvfb (tests/web/firefox.mjs, in WEB_BUILD/firefox) and
-# every capture script held against the Linux build (tests/web/fidelity.sh).
+# The browser build's tests: the npm packages from the lock file, then, side
+# by side (each its own browser, server and port):
+#   play      both games played in headless Chromium (tests/web/play.mjs,
+#             screenshots in WEB_BUILD/play)
+#   touch     both played on a phone and at the browser's edges
+#             (tests/web/touch.mjs, screenshots in WEB_BUILD/touch)
+#   firefox   a smoke run of both in Firefox ESR in a window on a private
+#             Xvfb (tests/web/firefox.mjs, in WEB_BUILD/firefox)
+#   pwa       the site installed and played offline, and the page of one
+#             file from disk (tests/web/pwa.mjs)
+#   sound     the page's sound following the page, resampled and through
+#             stalls (tests/web/sound.mjs)
+#   fidelity  every capture script held against the Linux build
+#             (tests/web/fidelity.sh)
+# Each part's output goes to WEB_BUILD/test-logs/PART.log and is printed
+# whole, in the order above, once all have ended.
 #   tests/web/run.sh [LINUX_BUILD [WEB_BUILD]]
+# Exit code 0 when every part passed, 1 when one failed, 2 when the tests
+# cannot run.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 linux=${1:-build/linux}
@@ -17,13 +26,43 @@ web=${2:-build/web}
 (cd "$here" && npm ci --no-audit --no-fund --loglevel=error)
 site=$(cd "$web/site" && pwd)
 build=$(cd "$web" && pwd)
-shots=$(mkdir -p "$web/play" && cd "$web/play" && pwd)
-(cd "$here" && node play.mjs "$site" "$shots")
-touch_shots=$(mkdir -p "$web/touch" && cd "$web/touch" && pwd)
-(cd "$here" && node touch.mjs "$site" "$touch_shots")
-firefox_shots=$(mkdir -p "$web/firefox" && cd "$web/firefox" && pwd)
-(cd "$here" && timeout 300 xvfb-run -a -s "-screen 0 1280x800x24" \
-  node firefox.mjs "$site" "$firefox_shots")
-(cd "$here" && node pwa.mjs "$build")
-(cd "$here" && node sound.mjs "$site")
-"$here/fidelity.sh" "$linux" "$web"
+linux=$(cd "$linux" && pwd)
+logs=$build/test-logs
+rm -rf "$logs"
+mkdir -p "$logs" "$build/play" "$build/touch" "$build/firefox"
+
+part_play() { node play.mjs "$site" "$build/play"; }
+part_touch() { node touch.mjs "$site" "$build/touch"; }
+part_firefox() {
+  # shellcheck source=../lib/display.sh
+  source "$here/../lib/display.sh"
+  trap display_stop EXIT
+  display_start "$logs" 1280x800 || { echo "$DISPLAY_ERROR" >&2; return 1; }
+  timeout 300 node firefox.mjs "$site" "$build/firefox"
+}
+part_pwa() { node pwa.mjs "$build"; }
+part_sound() { node sound.mjs "$site"; }
+part_fidelity() { "$here/fidelity.sh" "$linux" "$build"; }
+
+parts=(play touch firefox pwa sound fidelity)
+declare -A pid_of=()
+for p in "${parts[@]}"; do
+  (cd "$here" && "part_$p") >"$logs/$p.log" 2>&1 </dev/null &
+  pid_of[$p]=$!
+done
+failed=()
+declare -A rc_of=()
+for p in "${parts[@]}"; do
+  rc=0
+  wait "${pid_of[$p]}" || rc=$?
+  rc_of[$p]=$rc
+  [ "$rc" -eq 0 ] || failed+=("$p")
+done
+for p in "${parts[@]}"; do
+  echo "-- web $p (exit code ${rc_of[$p]})"
+  cat "$logs/$p.log"
+done
+if [ ${#failed[@]} -gt 0 ]; then
+  echo "web tests: ${failed[*]} failed (logs in $logs)" >&2
+  exit 1
+fi
