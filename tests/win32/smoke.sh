@@ -160,9 +160,34 @@ shot() {
   convert "$WORK/$1.png" "$WORK/$1.ppm" 2>/dev/null
 }
 
+# pixel_is NAME X,Y RRGGBB -> true when that pixel of shot NAME is near it.
+pixel_is() {
+  local got
+  got=$(pixels "$WORK/$1.png" "$2" | tr -d ' ')
+  [ -n "$got" ] && near "$got" "$3"
+}
+
+# shot_until NAME TEST...: takes shot NAME again and again until the command
+# TEST... holds, for at most 20 s. The card answers an input in its next
+# frame, which under Wine on a busy machine can come well after a fixed
+# sleep; the checks then read the last shot, so an answer that never came
+# fails there.
+shot_until() {
+  local name=$1 deadline=$((SECONDS + 20))
+  shift
+  while :; do
+    shot "$name"
+    "$@" && return 0
+    [ "$SECONDS" -lt "$deadline" ] || return 0
+    sleep 0.1
+  done
+}
+
 # The PRESSES counter at the bottom right of the card (right-aligned at
 # canvas x 1260, top at y 684, size 0.7).
 presses_text() { wine "$TOOL_EXE" text "$WORK/$1.ppm" 1260 684 0.7 2>/dev/null | tr -d '\r'; }
+# presses_are NAME TEXT -> true when shot NAME's counter reads TEXT.
+presses_are() { [ "$(presses_text "$1")" = "$2" ]; }
 
 # Key cell of letter L ('A' + k at canvas x 40 + 32 k, y 680, 28 wide):
 # its centre (54 + 32 k, 694) is pixel (81 + 48 k, 1101) at scale 1.5 with
@@ -267,18 +292,17 @@ else
 
   # A tap of A: one first press.
   xdotool key a
-  sleep 0.7
-  shot tap
+  tapped() { pixel_is tap "$(cell_pixel A)" "$UNLIT" && presses_are tap "PRESSES 1"; }
+  shot_until tap tapped
   check "a tap counts one press" "PRESSES 1" "$(presses_text tap)"
   check_pixel "key cell A dark after its release" "$WORK/tap.png" "$(cell_pixel A)" "$UNLIT"
 
   # D held for 1.5 s while the X server repeats it: still one press.
   xdotool keydown d
   sleep 1.5
-  shot hold
+  shot_until hold pixel_is hold "$(cell_pixel D)" "$LIT"
   xdotool keyup d
-  sleep 0.7
-  shot released
+  shot_until released pixel_is released "$(cell_pixel D)" "$UNLIT"
   check_pixel "key cell D lit while held" "$WORK/hold.png" "$(cell_pixel D)" "$LIT"
   check_pixel "key cell A dark meanwhile" "$WORK/hold.png" "$(cell_pixel A)" "$UNLIT"
   check "a held key counts one press" "PRESSES 2" "$(presses_text hold)"
@@ -290,18 +314,14 @@ else
   # (620, 370) through the inverse transform, (960, 600) is (640, 360); the
   # disc drawn there covers the same pixel again.
   xdotool mousemove 930 615
-  sleep 0.5
-  shot pointer-1
+  shot_until pointer-1 pixel_is pointer-1 930,615 FFFFFF
   check_pixel "pointer disc where the pointer is" "$WORK/pointer-1.png" 930,615 FFFFFF
   xdotool mousemove 960 600
-  sleep 0.5
-  shot pointer
+  shot_until pointer pixel_is pointer 930,615 "$CARD"
   xdotool mousedown 1
-  sleep 0.5
-  shot pointer-down
+  shot_until pointer-down pixel_is pointer-down 960,600 FF4040
   xdotool mouseup 1
-  sleep 0.5
-  shot pointer-up
+  shot_until pointer-up pixel_is pointer-up 960,600 FFFFFF
   check_pixel "pointer disc where the pointer moved" "$WORK/pointer.png" 960,600 FFFFFF
   check_pixel "no pointer disc where it was" "$WORK/pointer.png" 930,615 "$CARD"
   check_pixel "pointer disc red while the button is held" "$WORK/pointer-down.png" 960,600 FF4040
@@ -346,11 +366,9 @@ else
   shot silent-idle
   check "counter before any key" "PRESSES 0" "$(presses_text silent-idle)"
   xdotool keydown a
-  sleep 0.5
-  shot silent-hold
+  shot_until silent-hold pixel_is silent-hold "$(cell_pixel A)" "$LIT"
   xdotool keyup a
-  sleep 0.5
-  shot silent-released
+  shot_until silent-released pixel_is silent-released "$(cell_pixel A)" "$UNLIT"
   check_pixel "key cell A lit while held" "$WORK/silent-hold.png" "$(cell_pixel A)" "$LIT"
   check "one press" "PRESSES 1" "$(presses_text silent-released)"
   check_pixel "key cell A dark after its release" "$WORK/silent-released.png" "$(cell_pixel A)" "$UNLIT"
