@@ -90,11 +90,42 @@ difference() {
   compare -metric MAE "$WORK/$1.png" "$WORK/$2.png" null: 2>&1 | sed -n 's/.*(\(.*\)).*/\1/p'
 }
 
+# differs A B -> true when screenshot B is not like A.
+differs() {
+  local d
+  d=$(difference "$1" "$2")
+  [ -n "$d" ] && awk -v d="$d" 'BEGIN { exit !(d > 0.005) }'
+}
+
 expect_change() {
   local d
   d=$(difference "$1" "$2")
   [ -n "$d" ] || fail "could not compare $1 and $2"
   awk -v d="$d" 'BEGIN { exit !(d > 0.005) }' || fail "$2 looks like $1 (difference $d)"
+}
+
+# dark NAME WxH+X+Y MAX -> true when that part of screenshot NAME is darker
+# than MAX on average (0 to 1).
+dark() {
+  local mean
+  mean=$(convert "$WORK/$1.png" -crop "$2" -colorspace Gray -format '%[fx:mean]' info:)
+  awk -v m="$mean" -v max="$3" 'BEGIN { exit !(m < max) }'
+}
+
+# shot_until NAME TEST...: takes screenshot NAME again and again until the
+# command TEST... holds, for at most 20 s. The game answers a key in its next
+# frames, which on a busy machine (under Wine above all) can come well after
+# a fixed sleep; the checks then read the last screenshot, so an answer
+# that never came fails there.
+shot_until() {
+  local name=$1 deadline=$((SECONDS + 20))
+  shift
+  while :; do
+    shot "$name"
+    "$@" && return 0
+    [ "$SECONDS" -lt "$deadline" ] || return 0
+    sleep 0.2
+  done
 }
 
 key() {

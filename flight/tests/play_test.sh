@@ -25,24 +25,22 @@ hold Up 0.6
 hold Left 0.8
 hold space 0.5
 alive "the flight"
-shot flight
+shot_until flight differs title flight
 expect_change title flight
 
-key Escape
-sleep 0.5
-alive "the pause"
-shot paused
-expect_change flight paused
 # The pause panel (canvas 260..1020 x 250..450, the canvas fills this
 # screen) darkens the world right of its texts.
-mean=$(convert "$WORK/paused.png" -crop 80x150+920+280 -colorspace Gray -format '%[fx:mean]' info:)
-awk -v m="$mean" 'BEGIN { exit !(m < 0.4) }' || fail "no dark panel beside the title (mean $mean)"
+key Escape
+shot_until paused dark paused 80x150+920+280 0.4
+alive "the pause"
+expect_change flight paused
+dark paused 80x150+920+280 0.4 || fail "no dark panel beside the title"
 
 key Return
 sleep 0.5
 hold Right 0.5
 alive "the flight after the pause"
-shot resumed
+shot_until resumed differs paused resumed
 expect_change paused resumed
 
 end_with_alt_f4

@@ -26,23 +26,21 @@ hold Down 0.5
 key space
 sleep 0.3
 alive "the round"
-shot round
+shot_until round differs title round
 expect_change title round
 
-key Escape
-sleep 0.5
-alive "the pause"
-shot paused
-expect_change round paused
 # The pause panel darkens the canvas centre (the canvas fills this screen).
-mean=$(convert "$WORK/paused.png" -crop 200x60+540+400 -colorspace Gray -format '%[fx:mean]' info:)
-awk -v m="$mean" 'BEGIN { exit !(m < 0.25) }' || fail "no dark panel at the centre (mean $mean)"
+key Escape
+shot_until paused dark paused 200x60+540+400 0.25
+alive "the pause"
+expect_change round paused
+dark paused 200x60+540+400 0.25 || fail "no dark panel at the centre"
 
 key Return
 sleep 0.5
 hold Left 0.5
 alive "the round after the pause"
-shot resumed
+shot_until resumed differs paused resumed
 expect_change paused resumed
 
 end_with_alt_f4
