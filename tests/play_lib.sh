@@ -112,6 +112,26 @@ dark() {
   awk -v m="$mean" -v max="$3" 'BEGIN { exit !(m < max) }'
 }
 
+# frames_seen N: takes screenshots until N new frames have shown (each
+# unlike the one before in some pixel; the games' titles never stand still),
+# for at most 60 s. A game's time runs with its frames: a frame advances it
+# by its own wall time but by at most 0.1 s, so on a machine so busy that
+# frames come seconds apart a wall-clock wait alone would not see a title's
+# start delay pass; sleeping as well covers the fast frames.
+frames_seen() {
+  local want=$1 seen=0 deadline=$((SECONDS + 60))
+  shot frame-last
+  while [ "$seen" -lt "$want" ] && [ "$SECONDS" -lt "$deadline" ]; do
+    sleep 0.1
+    shot frame-next
+    if [ "$(compare -metric AE "$WORK/frame-last.png" "$WORK/frame-next.png" null: 2>&1)" != 0 ]; then
+      seen=$((seen + 1))
+      mv "$WORK/frame-next.png" "$WORK/frame-last.png"
+    fi
+  done
+  rm -f "$WORK/frame-last.png" "$WORK/frame-next.png"
+}
+
 # shot_until NAME TEST...: takes screenshot NAME again and again until the
 # command TEST... holds, for at most 20 s. The game answers a key in its next
 # frames, which on a busy machine (under Wine above all) can come well after

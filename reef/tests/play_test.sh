@@ -15,7 +15,10 @@ CAPTION=Marivell
 # shellcheck source=../../tests/play_lib.sh
 source "$(dirname "$0")/../../tests/play_lib.sh" "$@"
 
+# The title takes a start press once its delay has passed in the game's
+# time: two seconds and ten frames.
 sleep 2
+frames_seen 10
 alive "the title"
 shot title
 

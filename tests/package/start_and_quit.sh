@@ -15,11 +15,16 @@ shift 3
 # shellcheck source=../play_lib.sh
 source "$(dirname "$0")/../play_lib.sh" "$program" "$work" "$@"
 
+# The title screen is drawn: the frame is not all black (looked for until
+# it shows, within a bound: a busy machine draws the first frame late).
+lit() {
+  local mean
+  mean=$(convert "$WORK/running.png" -colorspace Gray -format '%[fx:mean]' info: 2>/dev/null)
+  awk -v m="${mean:-0}" 'BEGIN { exit !(m > 0.02) }'
+}
 sleep 3
+shot_until running lit
 alive "its first seconds"
-shot running
-# The title screen is drawn: the frame is not all black.
-mean=$(convert "$WORK/running.png" -colorspace Gray -format '%[fx:mean]' info: 2>/dev/null)
-awk -v m="${mean:-0}" 'BEGIN { exit !(m > 0.02) }' || fail "the screen stays dark (mean $mean)"
+lit || fail "the screen stays dark"
 end_with_alt_f4
 echo "  ok    $CAPTION ran ${1:+under $1 }and ended with Alt+F4, exit code 0"
