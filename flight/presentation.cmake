@@ -53,6 +53,6 @@ if(HALVOK_TESTS AND NOT CMAKE_CROSSCOMPILING AND TARGET orivane)
     COMMAND bash ${FLIGHT_DIR}/tests/play_test.sh $<TARGET_FILE:orivane>
       ${CMAKE_CURRENT_BINARY_DIR}/play)
   # Sanitizer builds: SDL keeps its D-Bus connection until the process ends.
-  set_tests_properties(flight_play.sdl PROPERTIES TIMEOUT 120 RESOURCE_LOCK x_display ENVIRONMENT
+  set_tests_properties(flight_play.sdl PROPERTIES TIMEOUT 300 RESOURCE_LOCK x_display ENVIRONMENT
     "LP_NUM_THREADS=2;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/sdl/lsan.supp")
 endif()

@@ -30,7 +30,7 @@ if(HALVOK_TESTS AND NOT CMAKE_CROSSCOMPILING AND TARGET marivell)
     COMMAND bash ${REEF_DIR}/tests/play_test.sh $<TARGET_FILE:marivell>
       ${CMAKE_CURRENT_BINARY_DIR}/play)
   # Sanitizer builds: SDL keeps its D-Bus connection until the process ends.
-  set_tests_properties(reef_play.sdl PROPERTIES TIMEOUT 120 RESOURCE_LOCK x_display
+  set_tests_properties(reef_play.sdl PROPERTIES TIMEOUT 300 RESOURCE_LOCK x_display
     ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/sdl/lsan.supp")
 endif()
 

@@ -49,18 +49,20 @@ wait_for_window() {
   fail "no window from process $1 within 60 s"
 }
 
-# stop_program PID: SIGTERM, then at most 10 seconds for it to end; sets RC
+# stop_program PID: SIGTERM, then at most 60 seconds for it to end; sets RC
 # to its exit code.
 stop_program() {
   kill -TERM "$1" 2>/dev/null || fail "process $1 was gone before SIGTERM"
+  # A bound for a hang only: a sanitizer build on a busy machine takes
+  # seconds to shut down.
   local i
-  for i in $(seq 100); do
+  for i in $(seq 600); do
     kill -0 "$1" 2>/dev/null || break
     sleep 0.1
   done
   if kill -0 "$1" 2>/dev/null; then
     kill -KILL "$1"
-    fail "process $1 still ran 10 s after SIGTERM"
+    fail "process $1 still ran 60 s after SIGTERM"
   fi
   wait "$1"
   RC=$?
