@@ -13,7 +13,7 @@ WORK=$3
 mkdir -p "$WORK"
 rm -f "$WORK/disk.raw"
 
-start_xvfb 1280x720
+start_xvfb 320x180
 SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$WORK/disk.raw" "$TESTCARD" >"$WORK/testcard.log" 2>&1 &
 PID=$!
 CHILD_PIDS+=("$PID")

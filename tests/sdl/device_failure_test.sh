@@ -16,7 +16,7 @@ need xdotool xdotool
 CAPTION="Halvok Test Card"
 EXPECTED="$CAPTION: Could not create an OpenGL 3.3 device."
 
-start_xvfb 1280x720
+start_xvfb 320x180
 SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy "$PROBE" >"$WORK/out.log" 2>"$WORK/err.log" &
 PID=$!
 CHILD_PIDS+=("$PID")

@@ -11,7 +11,7 @@ TESTS=$1
 WORK=$2
 mkdir -p "$WORK"
 
-start_xvfb 1280x720
+start_xvfb 320x180
 for egl in 0 1; do
   SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy SDL_VIDEO_X11_FORCE_EGL=$egl timeout -k 5 60 "$TESTS" \
     >"$WORK/egl$egl.log" 2>&1 || fail "device tests (SDL_VIDEO_X11_FORCE_EGL=$egl): $(cat "$WORK/egl$egl.log")"

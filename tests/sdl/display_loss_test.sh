@@ -18,7 +18,7 @@ for program in "$@"; do
   name=$(basename "$program")
   log="$WORK/$name.log"
   rm -f "$WORK/$name.raw"
-  start_xvfb 1280x720
+  start_xvfb 320x180
   SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$WORK/$name.raw" "$program" >"$log" 2>&1 &
   PID=$!
   CHILD_PIDS+=("$PID")

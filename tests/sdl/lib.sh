@@ -25,6 +25,8 @@ cleanup() {
 trap cleanup EXIT
 
 # start_xvfb WxH: starts Xvfb on a display it picks itself and exports DISPLAY.
+# The programs' windows cover the screen, and the software rasterizer's work
+# grows with it: a test that looks at no pixel takes a small one (320x180).
 start_xvfb() {
   need Xvfb xvfb
   display_start "$WORK" "$1" || fail "$DISPLAY_ERROR"

@@ -81,7 +81,7 @@ case $MODE in
     echo "PASS: $* refuse to start without a display (exit code 1, one line), and run offscreen when asked"
     ;;
   sound)
-    start_xvfb 1280x720
+    start_xvfb 320x180
     : >"$WORK/empty.conf"
     for program in "$@"; do
       name=$(basename "$program")
