@@ -13,8 +13,9 @@
 #             stalls (tests/web/sound.mjs)
 #   fidelity  every capture script held against the Linux build
 #             (tests/web/fidelity.sh)
-# Each part's output goes to WEB_BUILD/test-logs/PART.log and is printed
-# whole, in the order above, once all have ended.
+# As many parts run at a time as half the cores (at least two). Each part's
+# output goes to WEB_BUILD/test-logs/PART.log and is printed whole, in the
+# order above, once all have ended.
 #   tests/web/run.sh [LINUX_BUILD [WEB_BUILD]]
 # Exit code 0 when every part passed, 1 when one failed, 2 when the tests
 # cannot run.
@@ -45,18 +46,36 @@ part_sound() { node sound.mjs "$site"; }
 part_fidelity() { "$here/fidelity.sh" "$linux" "$build"; }
 
 parts=(play touch firefox pwa sound fidelity)
-declare -A pid_of=()
-for p in "${parts[@]}"; do
-  (cd "$here" && "part_$p") >"$logs/$p.log" 2>&1 </dev/null &
-  pid_of[$p]=$!
-done
+# As many at a time as half the cores (HALVOK_JOBS, or all of them), at
+# least two: on a small machine six browsers at once only slow each other.
+jobs=${HALVOK_JOBS:-$(nproc)}
+slots=$((jobs / 2))
+[ "$slots" -ge 2 ] || slots=2
+declare -A pid_of=() rc_of=()
 failed=()
-declare -A rc_of=()
-for p in "${parts[@]}"; do
-  rc=0
-  wait "${pid_of[$p]}" || rc=$?
-  rc_of[$p]=$rc
-  [ "$rc" -eq 0 ] || failed+=("$p")
+running=()
+queue=("${parts[@]}")
+while [ ${#running[@]} -gt 0 ] || [ ${#queue[@]} -gt 0 ]; do
+  while [ ${#running[@]} -lt "$slots" ] && [ ${#queue[@]} -gt 0 ]; do
+    p=${queue[0]}
+    queue=("${queue[@]:1}")
+    (cd "$here" && "part_$p") >"$logs/$p.log" 2>&1 </dev/null &
+    pid_of[$p]=$!
+    running+=("$p")
+  done
+  sleep 1
+  left=()
+  for p in "${running[@]}"; do
+    if kill -0 "${pid_of[$p]}" 2>/dev/null; then
+      left+=("$p")
+    else
+      rc=0
+      wait "${pid_of[$p]}" || rc=$?
+      rc_of[$p]=$rc
+      [ "$rc" -eq 0 ] || failed+=("$p")
+    fi
+  done
+  running=("${left[@]}")
 done
 for p in "${parts[@]}"; do
   echo "-- web $p (exit code ${rc_of[$p]})"
