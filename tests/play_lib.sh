@@ -32,6 +32,8 @@ fail() {
 
 # shellcheck source=tests/lib/display.sh
 source "$(dirname "${BASH_SOURCE[0]}")/lib/display.sh"
+# shellcheck source=tests/lib/shots.sh
+source "$(dirname "${BASH_SOURCE[0]}")/lib/shots.sh"
 GAME_PID=""
 cleanup() {
   if [ -n "$GAME_PID" ]; then kill -KILL "$GAME_PID" 2>/dev/null; fi
@@ -132,21 +134,6 @@ frames_seen() {
   rm -f "$WORK/frame-last.png" "$WORK/frame-next.png"
 }
 
-# shot_until NAME TEST...: takes screenshot NAME again and again until the
-# command TEST... holds, for at most 20 s. The game answers a key in its next
-# frames, which on a busy machine (under Wine above all) can come well after
-# a fixed sleep; the checks then read the last screenshot, so an answer
-# that never came fails there.
-shot_until() {
-  local name=$1 deadline=$((SECONDS + 20))
-  shift
-  while :; do
-    shot "$name"
-    "$@" && return 0
-    [ "$SECONDS" -lt "$deadline" ] || return 0
-    sleep 0.2
-  done
-}
 
 key() {
   xdotool key --delay 60 "$@"

@@ -62,6 +62,8 @@ done
 
 # shellcheck source=tests/lib/display.sh
 source "$(dirname "$0")/../lib/display.sh"
+# shellcheck source=tests/lib/shots.sh
+source "$(dirname "$0")/../lib/shots.sh"
 WORK=$(mktemp -d /tmp/halvok-smoke.XXXXXX)
 APP_PID=
 
@@ -167,21 +169,6 @@ pixel_is() {
   [ -n "$got" ] && near "$got" "$3"
 }
 
-# shot_until NAME TEST...: takes shot NAME again and again until the command
-# TEST... holds, for at most 20 s. The card answers an input in its next
-# frame, which under Wine on a busy machine can come well after a fixed
-# sleep; the checks then read the last shot, so an answer that never came
-# fails there.
-shot_until() {
-  local name=$1 deadline=$((SECONDS + 20))
-  shift
-  while :; do
-    shot "$name"
-    "$@" && return 0
-    [ "$SECONDS" -lt "$deadline" ] || return 0
-    sleep 0.1
-  done
-}
 
 # The PRESSES counter at the bottom right of the card (right-aligned at
 # canvas x 1260, top at y 684, size 0.7).
