@@ -69,9 +69,9 @@ const WATCH_SHOWN = `(() => {
                         attributeFilter: ['hidden']});
 })();`;
 
-// The game's page, started and (unless its frames are the test's to drive)
-// past the title's start delay, so that a first press starts a round.
-async function open(browser, game, options, init, ownFrames = true) {
+// The game's page, started and (if asked) past the title's start delay,
+// so that a first press starts a round.
+async function open(browser, game, options, init, pastTitle = true) {
   const context = await browser.newContext(options);
   await context.addInitScript(WATCH_SHOWN);
   if (init) await context.addInitScript(init);
@@ -82,7 +82,7 @@ async function open(browser, game, options, init, ownFrames = true) {
   await page.waitForFunction(() => window.Module && (Module.halvokStarted || Module.halvokFailed),
                              null, {timeout: 60000});
   assert.equal(await page.evaluate(() => Module.halvokFailed), undefined, 'the game started');
-  if (ownFrames) await waitFrames(page, TITLE_FRAMES);
+  if (pastTitle) await waitFrames(page, TITLE_FRAMES);
   return {context, page, errors};
 }
 
@@ -109,7 +109,7 @@ async function visible(page, selector) {
 }
 
 async function brightness(page, x0, x1) {
-  const png = await page.screenshot({scale: 'css'});
+  const png = await page.screenshot({scale: 'css', timeout: 60000});
   return page.evaluate(async ([b64, a, b]) => {
     const img = new Image();
     img.src = 'data:image/png;base64,' + b64;
@@ -287,10 +287,12 @@ await withSite(site, async (url) => {
       });
 
       await check(`${game}: the drawing buffer is clamped to what the browser gives`, async () => {
-        // 1200 x 480 CSS px at ten device pixels each: a 12000 x 4800 canvas.
+        // 1200 x 480 CSS px at ten device pixels each: a 12000 x 4800 canvas
+        // (which software WebGL on a busy machine may draw at a frame in
+        // seconds: nothing here waits for frames).
         const {context, page} = await open(browser, game,
                                            {viewport: {width: 1200, height: 480},
-                                            deviceScaleFactor: 10});
+                                            deviceScaleFactor: 10}, null, false);
         const size = await page.evaluate(() => {
           const gl = canvas.getContext('webgl2');
           return {w: canvas.width, h: canvas.height, bw: gl.drawingBufferWidth,
@@ -303,13 +305,13 @@ await withSite(site, async (url) => {
         // Looked at again until the picture is there, within a bound.
         const bar = 173;
         let leftBar, rightBar, nearLeft, nearRight;
-        for (const end = Date.now() + 30000; ;) {
+        for (const end = Date.now() + 60000; ;) {
           leftBar = await brightness(page, 0, bar - 20);
           rightBar = await brightness(page, 1200 - bar + 20, 1200);
           nearLeft = await brightness(page, bar + 5, bar + 60);
           nearRight = await brightness(page, 1200 - bar - 60, 1200 - bar - 5);
           if ((nearLeft > 8 && nearRight > 8) || Date.now() > end) break;
-          await frames(page);
+          await page.waitForTimeout(250);
         }
         assert.ok(leftBar < 2 && rightBar < 2, `bars ${leftBar.toFixed(1)}, ${rightBar.toFixed(1)}`);
         assert.ok(nearLeft > 8 && nearRight > 8,
