@@ -9,7 +9,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import puppeteer from 'puppeteer-core';
 import {readGames} from './games.mjs';
-import {screenshotBrightness, withSite} from './lib.mjs';
+import {TITLE_FRAMES, screenshotBrightness, waitFrames, withSite} from './lib.mjs';
 
 const [site, outdir] = process.argv.slice(2);
 if (!site || !outdir) {
@@ -64,13 +64,20 @@ await withSite(site, async (base) => {
         assert.equal(await page.evaluate(() => Module.halvokFailed), undefined,
                      'the game started');
         assert.equal(await state(page), TITLE);
-        await new Promise((r) => setTimeout(r, 1000));
-        const light = await brightness(page);
+        // Past the title's start delay; the title looked at until it shows,
+        // within a bound.
+        await waitFrames(page, TITLE_FRAMES);
+        let light = 0;
+        for (const end = Date.now() + 30000; ;) {
+          light = await brightness(page);
+          if (light > 12 || Date.now() > end) break;
+          await waitFrames(page, 6);
+        }
         assert.ok(light > 12, `the title is drawn (mean brightness ${light.toFixed(1)})`);
         await page.keyboard.press('Enter');
         await waitState(page, PLAYING, 'Enter starts');
         await page.keyboard.down('ArrowRight');
-        await new Promise((r) => setTimeout(r, 600));
+        await waitFrames(page, 36);
         await page.keyboard.up('ArrowRight');
         await page.screenshot({path: path.join(outdir, `${game}_firefox.png`)});
         await page.keyboard.press('Escape');

@@ -67,3 +67,40 @@ export async function screenshotBrightness(page, base64) {
     return sum / (d.length / 4) / 3;
   }, base64);
 }
+
+// Game time, which follows the page's frames rather than the clock: a game
+// steps once an animation frame at 60 Hz (every other frame at 120 Hz) and
+// a busy machine draws fewer frames a second. Waits until the page has
+// drawn `frames` more animation frames and, on a game's page
+// (Module._web_steps_run), its game has run as many more fixed steps.
+// Playwright's and Puppeteer's pages alike; bounded by `timeoutMs` of the
+// clock, which only a page that has stopped drawing reaches.
+export async function waitFrames(page, frames, timeoutMs = 60000) {
+  const done = await page.evaluate(([n, bound]) => new Promise((resolve) => {
+    const steps = () => (window.Module && typeof Module._web_steps_run === 'function'
+                             ? Module._web_steps_run() : null);
+    const first = steps();
+    let seen = 0;
+    const timer = setTimeout(() => resolve(false), bound);
+    const tick = () => {
+      seen++;
+      const s = steps();
+      if (seen >= n && (first === null || s === null || s - first >= n)) {
+        clearTimeout(timer);
+        resolve(true);
+      } else {
+        requestAnimationFrame(tick);
+      }
+    };
+    requestAnimationFrame(tick);
+  }), [frames, timeoutMs]);
+  if (!done) throw new Error(`the page drew no ${frames} frames within ${timeoutMs / 1000} s`);
+}
+
+// Frames past a title's start delay (TITLE_START_DELAY in shell/kit/game_kit.h,
+// 0.3 s: 18 steps), with a margin, before a start press counts.
+export const TITLE_FRAMES = 30;
+
+// Frames a pad's button is held or let go: the page reads the pads once a
+// frame, so a press must span a few of them to be seen.
+export const PAD_FRAMES = 4;

@@ -16,7 +16,8 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 import {readGames} from './games.mjs';
-import {launch, screenshotBrightness, withSite} from './lib.mjs';
+import {PAD_FRAMES, TITLE_FRAMES, launch, screenshotBrightness, waitFrames, withSite}
+    from './lib.mjs';
 
 const [site, outdir, gamesFile] = process.argv.slice(2);
 if (!site || !outdir) {
@@ -88,11 +89,12 @@ async function padButton(page, index, pressed) {
   }, [index, pressed]);
 }
 
+// Held and let go for a few frames each: the page reads the pad once a frame.
 async function padPress(page, index) {
   await padButton(page, index, true);
-  await page.waitForTimeout(150);
+  await waitFrames(page, PAD_FRAMES);
   await padButton(page, index, false);
-  await page.waitForTimeout(150);
+  await waitFrames(page, PAD_FRAMES);
 }
 
 async function frameRate(page) {
@@ -158,23 +160,25 @@ await withSite(site, async (base) => {
                                    {timeout: 10000});
         let fps = 0;
         if (!hasState) {
-          // No round to play: a key, which sounds, and a while for the sound.
-          await page.waitForTimeout(800);
+          // No round to play: a key, which sounds, and a while for the sound
+          // (a second of it pulled).
+          await waitFrames(page, TITLE_FRAMES);
           await page.keyboard.press('Enter');
-          await page.waitForTimeout(1500);
+          await page.waitForFunction(() => Module.halvokAudio && Module.halvokAudio.pulled > 22050,
+                                     null, {timeout: 30000}).catch(() => {});
           await shot(page, `${game}_page`);
           fps = await frameRate(page);
         } else {
           assert.equal(await state(page), TITLE);
-          await page.waitForTimeout(800);
+          await waitFrames(page, TITLE_FRAMES);
           await shot(page, `${game}_title`);
           await page.keyboard.press('Enter');
           await waitState(page, PLAYING, 'Enter starts');
           await page.keyboard.down('ArrowRight');
           await page.keyboard.down('ArrowUp');
-          await page.waitForTimeout(700);
+          await waitFrames(page, 40);
           await page.keyboard.press('Space');
-          await page.waitForTimeout(300);
+          await waitFrames(page, 18);
           await page.keyboard.up('ArrowUp');
           await page.keyboard.up('ArrowRight');
           await shot(page, `${game}_playing`);
@@ -187,7 +191,7 @@ await withSite(site, async (base) => {
           await setHidden(page, true);
           await waitState(page, PAUSED, 'a hidden page pauses');
           await setHidden(page, false);
-          await page.waitForTimeout(300);
+          await waitFrames(page, 18);
           assert.equal(await state(page), PAUSED, 'showing the page again leaves the pause');
           await page.keyboard.press('Enter');
           await waitState(page, PLAYING, 'Enter goes on');
@@ -208,16 +212,31 @@ await withSite(site, async (base) => {
         assert.ok(audio.pulled > 22050, `${audio.pulled} samples pulled`);
         assert.ok(audio.peak > 0.01, `the sound is not silent (peak ${audio.peak})`);
 
-        // The browser takes the context away and gives it back.
+        // The browser takes the context away and, once the game has run a
+        // few frames without it, gives it back.
         await page.evaluate(() => {
+          window.contextEvents = [];
+          for (const e of ['webglcontextlost', 'webglcontextrestored']) {
+            canvas.addEventListener(e, () => contextEvents.push(e));
+          }
           window.loseContext = canvas.getContext('webgl2').getExtension('WEBGL_lose_context');
           loseContext.loseContext();
         });
-        await page.waitForTimeout(400);
+        await page.waitForFunction(() => contextEvents.includes('webglcontextlost'), null,
+                                   {timeout: 20000});
+        await waitFrames(page, 12);
         await page.evaluate(() => loseContext.restoreContext());
-        await page.waitForTimeout(800);
+        await page.waitForFunction(() => contextEvents.includes('webglcontextrestored'), null,
+                                   {timeout: 20000});
+        await waitFrames(page, 12);
         if (hasState) assert.equal(await state(page), PAUSED, 'the round waits, paused, for the player');
-        const light = await brightness(page);
+        // The picture again, within a bound.
+        let light = 0;
+        for (const end = Date.now() + 30000; ;) {
+          light = await brightness(page);
+          if (light > 12 || Date.now() > end) break;
+          await waitFrames(page, 6);
+        }
         assert.ok(light > 12, `the restored context draws (mean brightness ${light.toFixed(1)})`);
         await shot(page, `${game}_restored`);
         assert.deepEqual(errors, [], 'no page errors');
@@ -235,7 +254,7 @@ await withSite(site, async (base) => {
         const page = await context.newPage();
         await page.goto(`${base}${game}.html`);
         await started(page);
-        await page.waitForTimeout(600);
+        await waitFrames(page, TITLE_FRAMES);
         await page.touchscreen.tap(400, 200);
         await waitState(page, PLAYING, 'a tap starts');
         const cdp = await context.newCDPSession(page);
@@ -244,7 +263,7 @@ await withSite(site, async (base) => {
         for (let i = 0; i < 10; i++) {
           await cdp.send('Input.dispatchTouchEvent', {type: 'touchMove',
                                                      touchPoints: [{x: 700 - i * 5, y: 100}]});
-          await page.waitForTimeout(50);
+          await waitFrames(page, 3);
         }
         await shot(page, `${game}_touch`);
         await cdp.send('Input.dispatchTouchEvent', {type: 'touchEnd', touchPoints: []});
@@ -261,13 +280,13 @@ await withSite(site, async (base) => {
         await page.goto(`${base}${game}.html`);
         await started(page);
         await page.evaluate(() => { testPad.connected = true; });
-        await page.waitForTimeout(600);
+        await waitFrames(page, TITLE_FRAMES);
         await padPress(page, 0);
         await waitState(page, PLAYING, 'A starts');
         await page.evaluate(() => { testPad.axes[0] = 1; testPad.axes[1] = -0.5; });
         await padButton(page, 7, true);
         await page.evaluate(() => { testPad.buttons[7].value = 1; });
-        await page.waitForTimeout(500);
+        await waitFrames(page, 30);
         await shot(page, `${game}_pad`);
         await page.evaluate(() => {
           testPad.axes[0] = 0;
@@ -279,9 +298,9 @@ await withSite(site, async (base) => {
         await padPress(page, 1);
         await waitState(page, PLAYING, 'B goes on');
         await page.evaluate(() => { testPad.axes[0] = -1; });
-        await page.waitForTimeout(200);
+        await waitFrames(page, 12);
         await page.evaluate(() => { testPad.connected = false; });
-        await page.waitForTimeout(300);
+        await waitFrames(page, 18);
         assert.equal(await state(page), PLAYING, 'an unplugged pad leaves the round running');
         await context.close();
       });
@@ -316,7 +335,7 @@ await withSite(site, async (base) => {
         const page = await context.newPage();
         await page.goto(`${base}${game}.html`);
         await started(page);
-        await page.waitForTimeout(600);
+        await waitFrames(page, TITLE_FRAMES);
         await page.keyboard.press('Enter');
         if (hasState) await waitState(page, PLAYING, 'Enter starts a silent game');
         assert.equal(await page.evaluate(() => Module.halvokAudio), undefined);

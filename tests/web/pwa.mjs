@@ -11,7 +11,7 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import {fileURLToPath, pathToFileURL} from 'node:url';
-import {launch} from './lib.mjs';
+import {TITLE_FRAMES, launch, waitFrames} from './lib.mjs';
 import {startServer} from './serve.mjs';
 
 const [build] = process.argv.slice(2);
@@ -61,21 +61,17 @@ async function started(page) {
   assert.equal(failed, undefined, `the game failed to start: ${failed}`);
 }
 
-// Enter pressed until a round runs: the title may still be arriving on a
-// slow machine.
+// Past the title's start delay, Enter starts a round.
 async function playsRound(page, what) {
   await started(page);
-  for (let i = 0; i < 10; i++) {
-    await page.keyboard.press('Enter');
-    try {
-      await page.waitForFunction((w) => Module.HEAP32[Module._game_state >> 2] === w, PLAYING,
-                                 {timeout: 2000});
-      return;
-    } catch {
-      // Once more.
-    }
+  await waitFrames(page, TITLE_FRAMES);
+  await page.keyboard.press('Enter');
+  try {
+    await page.waitForFunction((w) => Module.HEAP32[Module._game_state >> 2] === w, PLAYING,
+                               {timeout: 30000});
+  } catch {
+    throw new Error(`${what}: Enter started no round`);
   }
-  throw new Error(`${what}: Enter started no round`);
 }
 
 // A served copy of the site whose network can be cut and given back on the

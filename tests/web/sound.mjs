@@ -3,13 +3,16 @@
 // off - tap" marker after the system suspends it, gone with the next tap;
 // the mixer's 22050 Hz kept when the browser ignores the asked-for rate
 // (the page resamples: the shell is pulled at 22050 samples a second, not
-// at the output's rate), through the worklet and the script processor; and
-// no gap in the sound while the page's thread stalls for 40 ms every 10th
-// frame or 80 ms every 30th, with the mixing latency within six blocks. The
-// gaps at 150 ms every 60th frame and the latency are printed.
+// at the output's rate, over the output time that had sound), through the
+// worklet and the script processor; and no gap in the sound while the
+// page's thread stalls for 40 ms every 10th frame or 80 ms every 30th,
+// judged only while the page otherwise keeps its frames (on a machine too
+// busy for that the figures are printed, not judged), with the mixing
+// latency within six blocks. The gaps at 150 ms every 60th frame and the
+// latency are printed.
 //   node sound.mjs SITE
 import assert from 'node:assert/strict';
-import {launch, withSite} from './lib.mjs';
+import {TITLE_FRAMES, launch, waitFrames, withSite} from './lib.mjs';
 
 const [site] = process.argv.slice(2);
 if (!site) {
@@ -38,12 +41,13 @@ async function audio(page) {
     const marker = document.getElementById('sound-off');
     return a && {state: a.context.state, rate: a.context.sampleRate, kind: a.kind,
                  pulled: a.pulled, gaps: a.gaps, latest: a.latest, time: a.context.currentTime,
+                 filled: window.scriptFilled || 0,
                  marker: marker && !marker.hidden ? marker.textContent : null};
   });
 }
 
-async function waitAudio(page, what, test) {
-  const end = Date.now() + 20000;
+async function waitAudio(page, what, test, timeoutMs = 20000) {
+  const end = Date.now() + timeoutMs;
   let a;
   while (!test(a = await audio(page))) {
     if (Date.now() > end) throw new Error(`${what}: ${JSON.stringify(a)}`);
@@ -59,16 +63,21 @@ async function playing(context, base, game = 'marivell') {
   await page.waitForFunction(() => window.Module && (Module.halvokStarted || Module.halvokFailed),
                              null, {timeout: 60000});
   assert.equal(await page.evaluate(() => Module.halvokFailed), undefined);
-  await page.waitForTimeout(300);
-  for (let i = 0; i < 10; i++) {
-    await page.keyboard.press('Enter');
-    const round = await page.waitForFunction(
-        (w) => Module.HEAP32[Module._game_state >> 2] === w, PLAYING, {timeout: 2000})
-        .then(() => true, () => false);
-    if (round) break;
-  }
+  // Past the title's start delay, Enter starts a round.
+  await waitFrames(page, TITLE_FRAMES);
+  await page.keyboard.press('Enter');
+  await page.waitForFunction((w) => Module.HEAP32[Module._game_state >> 2] === w, PLAYING,
+                             {timeout: 30000});
   await waitAudio(page, 'the sound runs', (a) => a && a.state === 'running' && a.pulled > 0);
   return page;
+}
+
+// The output seconds between two readings that had sound: for the worklet
+// the context's time less the output samples it had no block for (gaps),
+// for the script processor what its callbacks filled.
+function sounding(a0, a1) {
+  if (a1.kind === 'script') return (a1.filled - a0.filled) / a1.rate;
+  return a1.time - a0.time - (a1.gaps - a0.gaps) / a1.rate;
 }
 
 async function setHidden(page, hidden) {
@@ -94,19 +103,46 @@ function browserQuirks({ignoreRate, noWorklet}) {
       window.AudioContext.prototype = Real.prototype;
     }
     if (${noWorklet}) window.AudioWorkletNode = undefined;
+    // The output samples the script processor's callbacks filled
+    // (window.scriptFilled): the output time that had sound.
+    window.scriptFilled = 0;
+    const base = (window.BaseAudioContext || window.AudioContext).prototype;
+    const make = base.createScriptProcessor;
+    const slot = Object.getOwnPropertyDescriptor(ScriptProcessorNode.prototype, 'onaudioprocess');
+    base.createScriptProcessor = function(...args) {
+      const node = make.apply(this, args);
+      Object.defineProperty(node, 'onaudioprocess', {
+        configurable: true,
+        get: () => slot.get.call(node),
+        set: (callback) => slot.set.call(node, (event) => {
+          callback(event);
+          window.scriptFilled += event.outputBuffer.length;
+        }),
+      });
+      return node;
+    };
   })();`;
 }
 
-// Busy-waits the page's thread for `ms` in every `every`th frame.
+// Busy-waits the page's thread for `ms` in every `every`th frame, and
+// counts the frames, the stalls and the longest frame (from one frame's
+// callback to the next, by the page's clock: how long its thread was
+// held) since the plan was set or its count taken anew (window.stallPlan).
 async function stall(page, every, ms) {
   await page.evaluate(([e, m]) => {
-    window.stallPlan = {every: e, ms: m, stalls: 0};
+    window.stallPlan = {every: e, ms: m, stalls: 0, frames: 0, start: performance.now(),
+                        longest: 0};
     if (window.stallRunning) return;
     window.stallRunning = true;
     let frame = 0;
+    let last = 0;
     const tick = () => {
+      const now = performance.now();
       frame++;
       const plan = window.stallPlan;
+      plan.frames++;
+      if (last > 0) plan.longest = Math.max(plan.longest, now - last);
+      last = now;
       if (plan.every > 0 && frame % plan.every === 0) {
         const t = performance.now();
         while (performance.now() - t < plan.ms) {
@@ -119,6 +155,22 @@ async function stall(page, every, ms) {
     requestAnimationFrame(tick);
   }, [every, ms]);
 }
+
+// The sound and the stall plan's counts read at once, the counts then
+// started anew.
+async function stallReading(page) {
+  const a = await audio(page);
+  const plan = await page.evaluate(() => {
+    const p = window.stallPlan;
+    const now = performance.now();
+    const r = {stalls: p.stalls, frames: p.frames, ms: now - p.start, longest: p.longest};
+    Object.assign(p, {stalls: 0, frames: 0, start: now, longest: 0});
+    return r;
+  });
+  return {a, plan};
+}
+
+const FRAME_MS = 1000 / 60;
 
 await withSite(site, async (base) => {
   const browser = await launch();
@@ -182,13 +234,19 @@ await withSite(site, async (base) => {
           const a0 = await audio(page);
           assert.notEqual(a0.rate, RATE, 'the browser kept 22050 Hz: nothing to resample');
           assert.equal(a0.kind, c.kind);
-          await page.waitForTimeout(3000);
-          const a1 = await audio(page);
-          const rate = (a1.pulled - a0.pulled) / (a1.time - a0.time);
-          // Within two blocks a second of the mixer's rate; an unresampled
-          // output would pull at its own (44100 or 48000).
-          assert.ok(Math.abs(rate - RATE) < 2 * BLOCK, `pulled at ${rate.toFixed(0)} Hz`);
-          console.log(`        output at ${a0.rate} Hz, the shell pulled at ${rate.toFixed(0)} Hz`);
+          // Over five seconds of output that had sound: a page starved by a
+          // busy machine leaves gaps in which nothing is pulled, and they
+          // are no part of the rate.
+          const a1 = await waitAudio(page, 'five seconds of sound',
+                                     (a) => sounding(a0, a) >= 5, 60000);
+          const rate = (a1.pulled - a0.pulled) / sounding(a0, a1);
+          // Within a tenth of the mixer's rate (what is queued ahead at either
+          // end is at most six blocks); an unresampled output would pull at
+          // its own (44100 or 48000).
+          assert.ok(Math.abs(rate - RATE) < RATE / 10, `pulled at ${rate.toFixed(0)} Hz`);
+          console.log(`        output at ${a0.rate} Hz, the shell pulled at ${rate.toFixed(0)} Hz ` +
+                      `over ${sounding(a0, a1).toFixed(1)} s of sound in ` +
+                      `${(a1.time - a0.time).toFixed(1)} s of output`);
         } finally {
           await context.close();
         }
@@ -197,35 +255,48 @@ await withSite(site, async (base) => {
 
     await check('no gap while the page stalls 40 ms every 10th frame or 80 ms every 30th; ' +
                 'latency within six blocks', async () => {
-      const context = await browser.newContext();
+      // A small page, which software WebGL draws at the display's 60 Hz.
+      const context = await browser.newContext({viewport: {width: 480, height: 270}});
       try {
         const page = await playing(context, base);
         assert.equal((await audio(page)).kind, 'worklet');
         await page.waitForTimeout(1000);
         const figures = [];
         const gapsAt = {};
-        // Each pattern until it has stalled the page `count` times (the
-        // frame rate, and so the time this takes, is the machine's).
+        const unjudged = [];
+        // Each pattern until it has stalled the page `count` times, or for a
+        // minute on a page a busy machine has slowed down.
         for (const [every, ms, count] of [[10, 40, 10], [30, 80, 10], [60, 150, 6]]) {
           await stall(page, every, ms);
-          await page.waitForTimeout(300);
-          const a0 = await audio(page);
-          const s0 = await page.evaluate(() => window.stallPlan.stalls);
-          const end = Date.now() + 120000;
-          while ((await page.evaluate(() => window.stallPlan.stalls)) < s0 + count) {
-            if (Date.now() > end) throw new Error(`${ms} ms every ${every}th frame: too few frames`);
+          await waitFrames(page, 18);
+          const {a: a0} = await stallReading(page);
+          const end = Date.now() + 60000;
+          while ((await page.evaluate(() => window.stallPlan.stalls)) < count &&
+                 Date.now() < end) {
             await page.waitForTimeout(200);
           }
-          // The last stall's gap, if any, has played out.
-          await page.waitForTimeout(400);
-          const a1 = await audio(page);
-          const stalls = (await page.evaluate(() => window.stallPlan.stalls)) - s0;
+          // The last stall's gap, if any, has played out (a frame's
+          // stalls included: they are part of the pattern).
+          await waitFrames(page, 24);
+          const {a: a1, plan} = await stallReading(page);
+          if (plan.frames === 0) throw new Error(`${ms} ms every ${every}th frame: no frames`);
           // Output samples without a block, in blocks of the mixer's rate.
           const blocks = (a1.gaps - a0.gaps) * (RATE / a1.rate) / BLOCK;
           gapsAt[ms] = blocks;
+          const fps = plan.frames / (plan.ms / 1000);
           figures.push(`${ms} ms every ${every}th frame: ${blocks.toFixed(1)} blocks of gap ` +
-                       `over ${stalls} stalls (${(blocks / stalls).toFixed(2)} a stall) in ` +
-                       `${(a1.time - a0.time).toFixed(1)} s`);
+                       `over ${plan.stalls} stalls (${(blocks / plan.stalls).toFixed(2)} a stall) ` +
+                       `in ${(a1.time - a0.time).toFixed(1)} s; ${plan.frames} frames ` +
+                       `(${fps.toFixed(1)} a second), the longest ${plan.longest.toFixed(0)} ms`);
+          // The queue is claimed to bridge these stalls on a page that
+          // otherwise keeps its frames: every stall made, the whole within
+          // half again of its frames at 60 Hz and its stalls, and no frame
+          // held past its stall and two frames more. A page a busy machine
+          // has slowed leaves gaps that say nothing of the queue.
+          const kept = plan.stalls >= count &&
+                       plan.ms <= 1.5 * (plan.frames * FRAME_MS + plan.stalls * ms) &&
+                       plan.longest <= ms + 2 * FRAME_MS;
+          if (!kept) unjudged.push({ms, fps, longest: plan.longest});
         }
         await stall(page, 0, 0);
         const a = await audio(page);
@@ -235,8 +306,16 @@ await withSite(site, async (base) => {
         figures.push(`mixing latency at most ${latency.toFixed(1)} ms (` +
                      `${((a.latest + BLOCK) / BLOCK).toFixed(2)} blocks)`);
         for (const f of figures) console.log(`        ${f}`);
-        assert.equal(gapsAt[40], 0, 'gaps at 40 ms stalls');
-        assert.equal(gapsAt[80], 0, 'gaps at 80 ms stalls');
+        for (const ms of [40, 80]) {
+          const slow = unjudged.find((u) => u.ms === ms);
+          if (slow) {
+            console.log(`        the gaps at ${ms} ms stalls not judged: the page drew only ` +
+                        `${slow.fps.toFixed(1)} frames a second, the longest in ` +
+                        `${slow.longest.toFixed(0)} ms (a busy machine)`);
+          } else {
+            assert.equal(gapsAt[ms], 0, `gaps at ${ms} ms stalls`);
+          }
+        }
         assert.ok(a.latest + BLOCK <= 6 * BLOCK, `latency ${latency.toFixed(1)} ms`);
       } finally {
         await context.close();

@@ -15,7 +15,7 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 import {readGames} from './games.mjs';
-import {launch, withSite} from './lib.mjs';
+import {PAD_FRAMES, TITLE_FRAMES, launch, waitFrames, withSite} from './lib.mjs';
 
 const [site, outdir] = process.argv.slice(2);
 if (!site || !outdir) {
@@ -53,15 +53,27 @@ async function held(page) {
 
 // A few frames, so that the shell has run steps on what was sent.
 async function frames(page, n = 6) {
-  await page.evaluate((count) => new Promise((resolve) => {
-    let left = count;
-    const tick = () => (--left > 0 ? requestAnimationFrame(tick) : resolve());
-    requestAnimationFrame(tick);
-  }), n);
+  await waitFrames(page, n);
 }
 
-async function open(browser, game, options, init) {
+// When an element of the page's controls was first shown, by the page's
+// clock (window.shownAt[id]), whatever the test was doing then.
+const WATCH_SHOWN = `(() => {
+  window.shownAt = {};
+  new MutationObserver(() => {
+    for (const id of ['halvok-lost', 'halvok-pad-hint']) {
+      const e = document.getElementById(id);
+      if (e && !e.hidden && !(id in shownAt)) shownAt[id] = performance.now();
+    }
+  }).observe(document, {subtree: true, childList: true, attributes: true,
+                        attributeFilter: ['hidden']});
+})();`;
+
+// The game's page, started and (if asked) past the title's start delay,
+// so that a first press starts a round.
+async function open(browser, game, options, init, pastTitle = true) {
   const context = await browser.newContext(options);
+  await context.addInitScript(WATCH_SHOWN);
   if (init) await context.addInitScript(init);
   const page = await context.newPage();
   const errors = [];
@@ -70,7 +82,7 @@ async function open(browser, game, options, init) {
   await page.waitForFunction(() => window.Module && (Module.halvokStarted || Module.halvokFailed),
                              null, {timeout: 60000});
   assert.equal(await page.evaluate(() => Module.halvokFailed), undefined, 'the game started');
-  await page.waitForTimeout(500);
+  if (pastTitle) await waitFrames(page, TITLE_FRAMES);
   return {context, page, errors};
 }
 
@@ -97,7 +109,7 @@ async function visible(page, selector) {
 }
 
 async function brightness(page, x0, x1) {
-  const png = await page.screenshot({scale: 'css'});
+  const png = await page.screenshot({scale: 'css', timeout: 60000});
   return page.evaluate(async ([b64, a, b]) => {
     const img = new Image();
     img.src = 'data:image/png;base64,' + b64;
@@ -230,17 +242,17 @@ await withSite(site, async (url) => {
         await page.keyboard.press('Enter');
         await waitState(page, PLAYING, 'Enter starts');
         for (let i = 0; i < 3; i++) await page.keyboard.press('Tab');
-        await page.waitForTimeout(300);
+        await frames(page, 18);
         assert.equal(await state(page), PLAYING, 'Tab does not pause');
         assert.equal(await page.evaluate(() => document.activeElement.id), 'canvas',
                      'the game keeps the focus');
         await page.keyboard.press('KeyF');
-        await page.waitForFunction(() => !!document.fullscreenElement, null, {timeout: 5000});
+        await page.waitForFunction(() => !!document.fullscreenElement, null, {timeout: 20000});
         assert.equal(await state(page), PLAYING, 'F is no game key');
         await page.keyboard.press('KeyF');
-        await page.waitForFunction(() => !document.fullscreenElement, null, {timeout: 5000});
+        await page.waitForFunction(() => !document.fullscreenElement, null, {timeout: 20000});
         await page.click('#halvok-fullscreen');
-        await page.waitForFunction(() => !!document.fullscreenElement, null, {timeout: 5000});
+        await page.waitForFunction(() => !!document.fullscreenElement, null, {timeout: 20000});
         await context.close();
       });
 
@@ -250,20 +262,24 @@ await withSite(site, async (url) => {
         await waitState(page, PLAYING, 'Enter starts');
         await page.keyboard.down('ArrowRight');
         await page.evaluate(() => {
+          canvas.addEventListener('webglcontextlost', () => { window.lostAt = performance.now(); });
           window.loseContext = canvas.getContext('webgl2').getExtension('WEBGL_lose_context');
           loseContext.loseContext();
         });
         await waitState(page, PAUSED, 'a lost context pauses');
-        await page.waitForTimeout(1500);
-        assert.equal(await visible(page, '#halvok-lost'), false, 'no notice in the first seconds');
+        // The notice comes after the page's own wait (3 s), timed by the
+        // page's clock from the loss, not by how long this test took to look.
         await page.waitForFunction(() => !document.getElementById('halvok-lost').hidden, null,
-                                   {timeout: 6000});
+                                   {timeout: 30000});
+        const after = await page.evaluate(() => shownAt['halvok-lost'] - lostAt);
+        assert.ok(after >= 2500, `no notice in the first seconds: it came ${after.toFixed(0)} ms ` +
+                                 'after the loss');
         assert.match(await page.textContent('#halvok-lost'), /Reload/);
         await page.evaluate(() => loseContext.restoreContext());
         await page.waitForFunction(() => document.getElementById('halvok-lost').hidden, null,
-                                   {timeout: 5000});
+                                   {timeout: 20000});
         await page.keyboard.up('ArrowRight');
-        await page.waitForTimeout(300);
+        await frames(page, 18);
         assert.equal(await state(page), PAUSED, 'still paused once given back');
         await page.keyboard.press('Escape');
         await waitState(page, PLAYING, 'Escape goes on');
@@ -271,10 +287,12 @@ await withSite(site, async (url) => {
       });
 
       await check(`${game}: the drawing buffer is clamped to what the browser gives`, async () => {
-        // 1200 x 480 CSS px at ten device pixels each: a 12000 x 4800 canvas.
+        // 1200 x 480 CSS px at ten device pixels each: a 12000 x 4800 canvas
+        // (which software WebGL on a busy machine may draw at a frame in
+        // seconds: nothing here waits for frames).
         const {context, page} = await open(browser, game,
                                            {viewport: {width: 1200, height: 480},
-                                            deviceScaleFactor: 10});
+                                            deviceScaleFactor: 10}, null, false);
         const size = await page.evaluate(() => {
           const gl = canvas.getContext('webgl2');
           return {w: canvas.width, h: canvas.height, bw: gl.drawingBufferWidth,
@@ -284,12 +302,17 @@ await withSite(site, async (url) => {
         assert.equal(size.h, size.bh, `canvas ${size.w} x ${size.h}, buffer ${size.bw} x ${size.bh}`);
         assert.ok(Math.abs(size.w / size.h - 2.5) < 0.01, 'at the page\'s shape');
         // The picture: 853 x 480 CSS px in the middle, black bars beside it.
-        await page.waitForTimeout(500);
+        // Looked at again until the picture is there, within a bound.
         const bar = 173;
-        const leftBar = await brightness(page, 0, bar - 20);
-        const rightBar = await brightness(page, 1200 - bar + 20, 1200);
-        const nearLeft = await brightness(page, bar + 5, bar + 60);
-        const nearRight = await brightness(page, 1200 - bar - 60, 1200 - bar - 5);
+        let leftBar, rightBar, nearLeft, nearRight;
+        for (const end = Date.now() + 60000; ;) {
+          leftBar = await brightness(page, 0, bar - 20);
+          rightBar = await brightness(page, 1200 - bar + 20, 1200);
+          nearLeft = await brightness(page, bar + 5, bar + 60);
+          nearRight = await brightness(page, 1200 - bar - 60, 1200 - bar - 5);
+          if ((nearLeft > 8 && nearRight > 8) || Date.now() > end) break;
+          await page.waitForTimeout(250);
+        }
         assert.ok(leftBar < 2 && rightBar < 2, `bars ${leftBar.toFixed(1)}, ${rightBar.toFixed(1)}`);
         assert.ok(nearLeft > 8 && nearRight > 8,
                   `the picture reaches both sides: ${nearLeft.toFixed(1)}, ${nearRight.toFixed(1)}`);
@@ -323,7 +346,7 @@ await withSite(site, async (url) => {
           };
         };
         const {context, page} = await open(browser, game, {viewport: {width: 320, height: 180}},
-                                           driven);
+                                           driven, false);
         const figures = [];
         for (const rate of [60, 120, 144]) {
           const frames = rate * 10;
@@ -355,17 +378,18 @@ await withSite(site, async (url) => {
         })();`;
         const {context, page} = await open(browser, game, {viewport: {width: 640, height: 360}},
                                            pad);
-        await page.waitForFunction(() => !document.getElementById('halvok-pad-hint').hidden, null,
-                                   {timeout: 5000});
+        // Shown once the page sees the pad (for a while: whether it still
+        // shows depends on how long this took to look).
+        await page.waitForFunction(() => 'halvok-pad-hint' in shownAt, null, {timeout: 30000});
         const press = async (i) => {
           await page.evaluate((b) => {
             testPad.buttons[b] = {pressed: true, touched: true, value: 1};
           }, i);
-          await page.waitForTimeout(150);
+          await frames(page, PAD_FRAMES);
           await page.evaluate((b) => {
             testPad.buttons[b] = {pressed: false, touched: false, value: 0};
           }, i);
-          await page.waitForTimeout(150);
+          await frames(page, PAD_FRAMES);
         };
         await press(0);
         await waitState(page, PLAYING, 'button 1 starts');
