@@ -7,10 +7,6 @@
 
 Camera camera = {{0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, 1.0f};
 
-static float min1(float x) {
-  return x < 1.0f ? x : 1.0f;
-}
-
 void camera_title() {
   float t = shell_clock;
   camera.eye.x = 340.0f * std::sin(0.12f * t);

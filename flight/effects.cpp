@@ -13,7 +13,6 @@ const BurstRow BURSTS[BURST_COUNT] = {
     {"spark", 1, 2.0f, 1.2f, 0xFFFFE6A0u, 0.5f},
 };
 
-static const float TWO_POW_M23 = 1.0f / 8388608.0f;
 static const float TWO_POW_M24 = 1.0f / 16777216.0f;
 
 void particle_burst(float x, float y, float z, int count, float spread, float size, Color color,

@@ -44,8 +44,6 @@ static float frac(float x) {
   return sound_frac(x);
 }
 
-static const float TWO_POW_M23 = 1.0f / 8388608.0f;
-
 void flight_music(float* mix, int count) {
   MusicState& m = music_state;
   // The clock advances in double; one sample step is 1/22050 s.

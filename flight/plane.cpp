@@ -19,10 +19,6 @@ static bool boost_went_down() {
   return controls.action_pressed;
 }
 
-static float min1(float x) {
-  return x < 1.0f ? x : 1.0f;
-}
-
 bool plane_step(float dt) {
   // The controls' move: keys scaled to unit length when not zero, a stick
   // proportionally less below full deflection.

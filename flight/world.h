@@ -23,6 +23,13 @@ struct Vec3 {
   float x, y, z;
 };
 
+// A fraction of a step's approach, at most the whole way.
+inline float min1(float x) {
+  return x < 1.0f ? x : 1.0f;
+}
+// 2^-23: a random number's top 23 bits as a fraction of 2 (noise, spreads).
+const float TWO_POW_M23 = 1.0f / 8388608.0f;
+
 // ---------------------------------------------------------------------------
 // Game states and rules.
 

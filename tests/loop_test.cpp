@@ -475,11 +475,11 @@ TEST_F(ShellTest, APullingPlatformGetsItsDeviceStartedAndNoThread) {
 
 // Shutdown with a real audio thread that is slow to notice: shell_run must
 // not return (nor release anything) before the thread has closed its output.
-static std::atomic<int> music_calls{0};
+static std::atomic<int> loop_music_calls{0};
 static void count_music(float* mix, int count) {
   (void)mix;
   (void)count;
-  music_calls.fetch_add(1, std::memory_order_relaxed);
+  loop_music_calls.fetch_add(1, std::memory_order_relaxed);
 }
 static void install_music() {
   music_callback = count_music;
@@ -492,7 +492,7 @@ static void close_on_fifth_pump() {
 }
 
 TEST_F(ShellTest, ShutdownWaitsForTheAudioThreadToCloseItsOutput) {
-  music_calls.store(0);
+  loop_music_calls.store(0);
   headless.run_threads = true;
   headless.on_audio_wait = slow_audio_wait;
   headless.on_pump = close_on_fifth_pump;
@@ -503,10 +503,10 @@ TEST_F(ShellTest, ShutdownWaitsForTheAudioThreadToCloseItsOutput) {
   EXPECT_FALSE(headless.audio_open);
   EXPECT_TRUE(headless.thread_joined);
   EXPECT_GE(headless.audio_writes.size(), 4u);
-  const int calls_at_return = music_calls.load();
+  const int calls_at_return = loop_music_calls.load();
   EXPECT_GE(calls_at_return, 4);
   std::this_thread::sleep_for(std::chrono::milliseconds(60));
-  EXPECT_EQ(music_calls.load(), calls_at_return);
+  EXPECT_EQ(loop_music_calls.load(), calls_at_return);
   headless.on_audio_wait = nullptr;
 }
 

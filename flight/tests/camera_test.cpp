@@ -5,8 +5,6 @@
 
 namespace {
 
-const float DT = FIXED_STEP;
-
 float distance(Vec3 a, Vec3 b) {
   return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) +
                    (a.z - b.z) * (a.z - b.z));
@@ -41,8 +39,8 @@ TEST_F(FlightRound, ChaseSettlesBehindAndAboveThePlane) {
   camera.eye = Vec3{-324.0f, 49.0f, -400.0f};
   camera.target = plane.pos;
   for (int i = 0; i < 120; i++) {
-    plane_step_with_controls(DT);
-    camera_follow(DT, false);
+    plane_step_with_controls(FIXED_STEP);
+    camera_follow(FIXED_STEP, false);
   }
   // Behind the plane along its heading, at about the chase height.
   const float behind = (plane.pos.x - camera.eye.x);
@@ -58,7 +56,7 @@ TEST_F(FlightRound, ChaseEyeReachesItsPlaceWhenThePlaneHolds) {
   face_plane(0.0f, 1.0f);
   plane.pos = Vec3{0.0f, 50.0f, -400.0f};
   plane.pitch = 0.3f;
-  for (int i = 0; i < 300; i++) camera_follow(DT, false);
+  for (int i = 0; i < 300; i++) camera_follow(FIXED_STEP, false);
   EXPECT_NEAR(camera.eye.x, 0.0f, 1e-3);
   EXPECT_NEAR(camera.eye.z, -415.0f, 1e-3);
   EXPECT_NEAR(camera.eye.y, 50.0f + 4.5f - 4.0f * 0.3f, 1e-3);  // drops as the plane climbs
@@ -70,7 +68,7 @@ TEST_F(FlightRound, ChaseNeverSinksBelowThreeAboveTheGround) {
   // decides its height.
   face_plane(0.0f, 1.0f);
   plane.pos = Vec3{0.0f, 60.0f, 0.0f};
-  for (int i = 0; i < 300; i++) camera_follow(DT, false);
+  for (int i = 0; i < 300; i++) camera_follow(FIXED_STEP, false);
   const float ground = terrain_height(0.0f, -15.0f);
   ASSERT_GT(ground + 3.0f, plane.pos.y + 4.5f);
   EXPECT_NEAR(camera.eye.y, ground + 3.0f, 1e-3);
@@ -79,25 +77,25 @@ TEST_F(FlightRound, ChaseNeverSinksBelowThreeAboveTheGround) {
 TEST_F(FlightRound, ChaseOverTheSeaKeepsThreeAboveTheWater) {
   face_plane(0.0f, 1.0f);
   plane.pos = Vec3{0.0f, -10.0f, -480.0f};  // below the waves, as in a crash
-  for (int i = 0; i < 300; i++) camera_follow(DT, false);
+  for (int i = 0; i < 300; i++) camera_follow(FIXED_STEP, false);
   EXPECT_NEAR(camera.eye.y, 3.0f, 1e-3);
 }
 
 TEST_F(FlightRound, ChaseWithAVerticalNoseStaysOverThePlane) {
   plane.fwd = Vec3{0.0f, 1.0f, 0.0f};
   plane.pos = Vec3{10.0f, 80.0f, -450.0f};
-  for (int i = 0; i < 300; i++) camera_follow(DT, false);
+  for (int i = 0; i < 300; i++) camera_follow(FIXED_STEP, false);
   EXPECT_TRUE(finite(camera.eye));
   EXPECT_NEAR(camera.eye.x, 10.0f, 1e-3);
   EXPECT_NEAR(camera.eye.z, -450.0f, 1e-3);
 }
 
 TEST_F(FlightRound, FieldOfViewWidensWhileBoosting) {
-  for (int i = 0; i < 300; i++) camera_follow(DT, true);
+  for (int i = 0; i < 300; i++) camera_follow(FIXED_STEP, true);
   EXPECT_NEAR(camera.fov, 1.15f, 1e-4);
-  camera_follow(DT, false);
+  camera_follow(FIXED_STEP, false);
   EXPECT_LT(camera.fov, 1.15f);
-  for (int i = 0; i < 300; i++) camera_follow(DT, false);
+  for (int i = 0; i < 300; i++) camera_follow(FIXED_STEP, false);
   EXPECT_NEAR(camera.fov, 1.0f, 1e-4);
 }
 
@@ -105,11 +103,11 @@ TEST_F(FlightRound, EndScreenBacksAwayAndClimbs) {
   camera.eye = Vec3{plane.pos.x - 15.0f, plane.pos.y + 4.5f, plane.pos.z};
   camera.target = Vec3{plane.pos.x + 8.0f, plane.pos.y, plane.pos.z};
   const Vec3 eye = camera.eye;
-  camera_end(DT);
-  EXPECT_FLOAT_EQ(camera.eye.x, eye.x - 15.0f * 0.15f * DT);
+  camera_end(FIXED_STEP);
+  EXPECT_FLOAT_EQ(camera.eye.x, eye.x - 15.0f * 0.15f * FIXED_STEP);
   EXPECT_FLOAT_EQ(camera.eye.z, eye.z);
-  EXPECT_FLOAT_EQ(camera.eye.y, eye.y + 4.5f * 0.15f * DT + 6.0f * DT);
-  for (int i = 0; i < 179; i++) camera_end(DT);
+  EXPECT_FLOAT_EQ(camera.eye.y, eye.y + 4.5f * 0.15f * FIXED_STEP + 6.0f * FIXED_STEP);
+  for (int i = 0; i < 179; i++) camera_end(FIXED_STEP);
   // Three seconds on: the horizontal distance has grown by e^0.45.
   EXPECT_NEAR(plane.pos.x - camera.eye.x, 15.0f * std::exp(0.45f), 0.1f);
   // The target has come to rest on the plane.
@@ -152,14 +150,14 @@ TEST_F(FlightRound, EndCameraBeyondItsStopStaysPut) {
   // not moved away any further.
   camera.eye = Vec3{plane.pos.x - 2.0f * END_CAMERA_MAX_DISTANCE, plane.pos.y, plane.pos.z};
   const Vec3 eye = camera.eye;
-  camera_end(DT);
+  camera_end(FIXED_STEP);
   EXPECT_EQ(camera.eye.x, eye.x);
   EXPECT_EQ(camera.eye.y, eye.y);
   EXPECT_EQ(camera.eye.z, eye.z);
 }
 
 TEST_F(FlightRound, PausedAndEndScreensLeaveTheChaseFieldOfView) {
-  for (int i = 0; i < 300; i++) camera_follow(DT, true);
+  for (int i = 0; i < 300; i++) camera_follow(FIXED_STEP, true);
   game_state = STATE_WON;
   steps(60);
   EXPECT_NEAR(camera.fov, 1.15f, 1e-4);  // kept until the next flying step

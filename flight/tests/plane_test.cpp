@@ -10,8 +10,6 @@
 
 namespace {
 
-const float DT = FIXED_STEP;
-
 // A plane far below the ceiling and inside the edge, level and facing +z.
 // plane_step never tests the ground, so depth does not matter.
 class PlaneModel : public FlightRound {
@@ -27,7 +25,7 @@ class PlaneModel : public FlightRound {
   // world edge while the controls settle.
   void settle(int n) {
     for (int i = 0; i < n; i++) {
-      plane_step_with_controls(DT);
+      plane_step_with_controls(FIXED_STEP);
       plane.pos = Vec3{0.0f, -5000.0f, -300.0f};
       shell_clear_pressed();
     }
@@ -80,10 +78,10 @@ TEST_F(PlaneModel, OpposingKeysKeepTheHeading) {
 
 TEST_F(PlaneModel, BankTurnsAndSmoothsAtItsRate) {
   input.key_down[KEY_A] = 1;
-  plane_step_with_controls(DT);
-  const float roll = 0.85f * 3.5f * DT;
+  plane_step_with_controls(FIXED_STEP);
+  const float roll = 0.85f * 3.5f * FIXED_STEP;
   EXPECT_FLOAT_EQ(plane.roll, roll);
-  EXPECT_FLOAT_EQ(plane.heading, -1.25f * DT * roll);  // a left bank turns the heading down
+  EXPECT_FLOAT_EQ(plane.heading, -1.25f * FIXED_STEP * roll);  // a left bank turns the heading down
 }
 
 struct PointerCase {
@@ -124,7 +122,7 @@ TEST_F(PlaneModel, BoostKeysStillWorkUnderThePointer) {
   input.pointer_x = 640.0f;
   input.pointer_y = 420.0f;
   key_press(KEY_K);
-  EXPECT_TRUE(plane_step_with_controls(DT));
+  EXPECT_TRUE(plane_step_with_controls(FIXED_STEP));
   EXPECT_LT(plane.boost_energy, 1.0f);
   EXPECT_EQ(active_voices(), 1);  // the boost whoosh
 }
@@ -147,7 +145,7 @@ TEST_P(SpeedSettles, AtTheTargetLessTheClimbDrag) {
   if (c.boost) input.key_down[VK_SPACE] = 1;
   for (int i = 0; i < 1200; i++) {
     plane.boost_energy = 1.0f;  // a boost that never runs dry
-    plane_step_with_controls(DT);
+    plane_step_with_controls(FIXED_STEP);
     plane.pos = Vec3{0.0f, -5000.0f, -300.0f};
   }
   EXPECT_NEAR(plane.speed, c.speed, 1e-3);
@@ -162,14 +160,14 @@ INSTANTIATE_TEST_SUITE_P(Speeds, SpeedSettles,
 TEST_F(PlaneModel, FullBoostLastsAboutTwoSecondsAndResumesAbove002) {
   input.key_down[VK_SPACE] = 1;
   int boosted = 0;
-  while (plane_step_with_controls(DT)) boosted++;
-  EXPECT_NEAR(boosted * DT, 2.2f, 0.05f);
+  while (plane_step_with_controls(FIXED_STEP)) boosted++;
+  EXPECT_NEAR(boosted * FIXED_STEP, 2.2f, 0.05f);
   // The key stays held: the energy climbs back, and every step boosts
   // exactly when the energy before it is above 0.02.
   int resumed_after = 0;
   for (int i = 0; i < 20; i++) {
     const float before = plane.boost_energy;
-    const bool boosting = plane_step_with_controls(DT);
+    const bool boosting = plane_step_with_controls(FIXED_STEP);
     EXPECT_EQ(boosting, before > BOOST_THRESHOLD) << "energy " << before;
     if (boosting && resumed_after == 0) resumed_after = i + 1;
   }
@@ -181,10 +179,10 @@ TEST_F(PlaneModel, EmptyBoostRechargesInTwelveAndAHalfSeconds) {
   plane.boost_energy = 0.0f;
   int n = 0;
   while (plane.boost_energy < 1.0f && n < 2000) {
-    plane_step_with_controls(DT);
+    plane_step_with_controls(FIXED_STEP);
     n++;
   }
-  EXPECT_NEAR(n * DT, 12.5f, 0.05f);
+  EXPECT_NEAR(n * FIXED_STEP, 12.5f, 0.05f);
 }
 
 struct ThresholdCase {
@@ -203,14 +201,14 @@ TEST_P(BoostThreshold, NeedsMoreThan002) {
   plane.boost_energy = c.energy;
   key_press(VK_SPACE);
   const float speed = plane.speed;
-  EXPECT_EQ(plane_step_with_controls(DT), c.boosts);
+  EXPECT_EQ(plane_step_with_controls(FIXED_STEP), c.boosts);
   EXPECT_EQ(active_voices(), c.boosts ? 1 : 0);
   if (c.boosts) {
     EXPECT_EQ(voice_table[0].freq_start, 400.0f);
-    EXPECT_FLOAT_EQ(plane.boost_energy, c.energy - 0.45f * DT);
+    EXPECT_FLOAT_EQ(plane.boost_energy, c.energy - 0.45f * FIXED_STEP);
     EXPECT_GT(plane.speed, speed);
   } else {
-    EXPECT_FLOAT_EQ(plane.boost_energy, c.energy + 0.08f * DT);
+    EXPECT_FLOAT_EQ(plane.boost_energy, c.energy + 0.08f * FIXED_STEP);
   }
 }
 
@@ -220,17 +218,17 @@ INSTANTIATE_TEST_SUITE_P(Energies, BoostThreshold,
 
 TEST_F(PlaneModel, HeldBoostKeyDoesNotRepeatTheWhoosh) {
   key_press(KEY_X);
-  plane_step_with_controls(DT);
+  plane_step_with_controls(FIXED_STEP);
   shell_clear_pressed();
-  plane_step_with_controls(DT);
+  plane_step_with_controls(FIXED_STEP);
   EXPECT_EQ(active_voices(), 1);
 }
 
 TEST_F(PlaneModel, BoostingDrainsAtItsRate) {
   plane.boost_energy = 0.021f;
   input.key_down[VK_SPACE] = 1;
-  plane_step_with_controls(DT);
-  EXPECT_EQ(plane.boost_energy, 0.021f - 0.45f * DT);
+  plane_step_with_controls(FIXED_STEP);
+  EXPECT_EQ(plane.boost_energy, 0.021f - 0.45f * FIXED_STEP);
 }
 
 TEST_F(PlaneModel, BoostSparksComeAtAboutSixInTen) {
@@ -239,7 +237,7 @@ TEST_F(PlaneModel, BoostSparksComeAtAboutSixInTen) {
   for (int i = 0; i < 1000; i++) {
     plane.boost_energy = 1.0f;
     std::memset(particles, 0, sizeof particles);
-    plane_step_with_controls(DT);
+    plane_step_with_controls(FIXED_STEP);
     if (particles[0].life > 0.0f) {
       sparks++;
       EXPECT_NEAR(particles[0].x, plane.pos.x - 2.0f * plane.fwd.x, 1e-3);
@@ -256,11 +254,11 @@ TEST_F(PlaneModel, CeilingHoldsAndDampsTheClimb) {
   plane.pos.y = 129.9f;
   plane.pitch = 0.5f;
   input.key_down[KEY_W] = 1;
-  plane_step_with_controls(DT);
+  plane_step_with_controls(FIXED_STEP);
   EXPECT_EQ(plane.pos.y, CEILING);
-  const float smoothed = 0.5f + (0.55f - 0.5f) * 2.5f * DT;
+  const float smoothed = 0.5f + (0.55f - 0.5f) * 2.5f * FIXED_STEP;
   EXPECT_FLOAT_EQ(plane.pitch, smoothed * 0.9f);
-  for (int i = 0; i < 30; i++) plane_step_with_controls(DT);
+  for (int i = 0; i < 30; i++) plane_step_with_controls(FIXED_STEP);
   EXPECT_EQ(plane.pos.y, CEILING);
   // Held climbing, the damping and the smoothing meet at about 0.15.
   EXPECT_NEAR(plane.pitch, 0.15f, 0.01f);
@@ -268,7 +266,7 @@ TEST_F(PlaneModel, CeilingHoldsAndDampsTheClimb) {
   input.key_down[KEY_W] = 0;
   input.key_down[KEY_S] = 1;
   plane.pitch = 0.0f;
-  plane_step_with_controls(DT);
+  plane_step_with_controls(FIXED_STEP);
   EXPECT_LT(plane.pos.y, CEILING);
 }
 
@@ -287,7 +285,7 @@ TEST_P(WorldEdge, TurnsTheShortWayHome) {
   const EdgeCase& c = GetParam();
   plane.pos = c.pos;
   plane.heading = c.heading;
-  plane_step_with_controls(DT);
+  plane_step_with_controls(FIXED_STEP);
   // The move is made first and not clamped; fwd keeps the heading it was
   // made with.
   EXPECT_FLOAT_EQ(plane.fwd.x, std::sin(c.heading));
@@ -295,7 +293,7 @@ TEST_P(WorldEdge, TurnsTheShortWayHome) {
   const float desired = std::atan2(-plane.pos.x, -plane.pos.z);
   float diff = desired - c.heading;
   diff = std::remainder(diff, 2.0f * 3.14159265f);  // into [-pi, pi]
-  EXPECT_NEAR(plane.heading - c.heading, diff * 1.2f * DT, 1e-5);
+  EXPECT_NEAR(plane.heading - c.heading, diff * 1.2f * FIXED_STEP, 1e-5);
   // Left alone, the plane comes back inside the square without straying far.
   float farthest = 0.0f;
   int n = 0;
@@ -303,7 +301,7 @@ TEST_P(WorldEdge, TurnsTheShortWayHome) {
     const float out = std::fmax(std::fabs(plane.pos.x), std::fabs(plane.pos.z));
     if (out < WORLD_EDGE) break;
     farthest = std::fmax(farthest, out);
-    plane_step_with_controls(DT);
+    plane_step_with_controls(FIXED_STEP);
   }
   EXPECT_LT(n, 1200);
   EXPECT_LT(farthest, WORLD_EDGE + 120.0f);
@@ -319,7 +317,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(PlaneModel, InsideTheSquareNoTurnHome) {
   plane.pos = Vec3{441.0f, 50.0f, -441.0f};
   face_plane(0.0f, -1.0f);  // outward, but the move stays inside
-  plane_step_with_controls(DT);
+  plane_step_with_controls(FIXED_STEP);
   EXPECT_FLOAT_EQ(plane.heading, PI_F);
 }
 
@@ -329,8 +327,8 @@ TEST_F(PlaneModel, TrailGainsAPointEveryThirdStepUpToTwentyEight) {
   trail_count = 0;
   for (int n = 1; n <= 100; n++) {
     const Vec3 newest = trail_points[0];
-    plane_step_with_controls(DT);
-    trail_step(DT);
+    plane_step_with_controls(FIXED_STEP);
+    trail_step(FIXED_STEP);
     EXPECT_EQ(trail_count, std::min(n / 3, TRAIL_LENGTH)) << "step " << n;
     if (n % 3 == 0) {
       EXPECT_FLOAT_EQ(trail_points[0].x, plane.pos.x - 1.6f * plane.fwd.x);
@@ -344,7 +342,7 @@ TEST_F(PlaneModel, TrailGainsAPointEveryThirdStepUpToTwentyEight) {
 
 TEST_F(PlaneModel, WindFollowsTheSpeed) {
   plane.speed = 60.0f;
-  plane_step_with_controls(DT);
+  plane_step_with_controls(FIXED_STEP);
   EXPECT_FLOAT_EQ(wind_level.load(), 0.2f + plane.speed / 120.0f);
 }
 

@@ -8,8 +8,6 @@
 
 namespace {
 
-const float DT = FIXED_STEP;
-
 float level(const std::atomic<float>& a) {
   return a.load(std::memory_order_relaxed);
 }
@@ -157,9 +155,9 @@ TEST_F(FlightRound, PauseFreezesTheRoundWhileEffectsFade) {
   EXPECT_EQ(flight_time, flown);
   EXPECT_EQ(camera.eye.x, view.eye.x);
   EXPECT_EQ(camera.target.y, view.target.y);
-  EXPECT_NEAR(particles[0].life, life - 30 * DT, 1e-4);
-  EXPECT_NEAR(rings[3].flash, 1.0f - 31 * 1.5f * DT, 1e-4);
-  EXPECT_NEAR(state_time, paused_at + 30 * DT, 1e-4);  // not reset by the pause
+  EXPECT_NEAR(particles[0].life, life - 30 * FIXED_STEP, 1e-4);
+  EXPECT_NEAR(rings[3].flash, 1.0f - 31 * 1.5f * FIXED_STEP, 1e-4);
+  EXPECT_NEAR(state_time, paused_at + 30 * FIXED_STEP, 1e-4);  // not reset by the pause
 
   key_release(VK_LEFT);
   key_press(VK_ESCAPE);
@@ -183,7 +181,7 @@ TEST_F(FlightRound, StartKeysAlsoResume) {
 TEST_F(FlightRound, RingInTheStepTheClockRunsOutStillCounts) {
   next_ring = 5;
   aim_through_ring(5, 0.3f);
-  time_left = DT;
+  time_left = FIXED_STEP;
   step();
   EXPECT_EQ(game_state, STATE_FLYING);
   EXPECT_EQ(next_ring, 6);
@@ -193,7 +191,7 @@ TEST_F(FlightRound, RingInTheStepTheClockRunsOutStillCounts) {
 TEST_F(FlightRound, LastRingInTheStepTheClockRunsOutWins) {
   next_ring = 19;
   aim_through_ring(19, 0.3f);
-  time_left = DT;
+  time_left = FIXED_STEP;
   step();
   EXPECT_EQ(game_state, STATE_WON);
   EXPECT_EQ(next_ring, RING_COUNT);
@@ -213,7 +211,7 @@ TEST_F(FlightRound, RingPassedWhileCrashingChimesThenCrashes) {
   step();
   EXPECT_EQ(next_ring, 4);
   EXPECT_EQ(rings[3].passed, 1);
-  EXPECT_FLOAT_EQ(time_left, clock - DT + RING_BONUS_EARLY);
+  EXPECT_FLOAT_EQ(time_left, clock - FIXED_STEP + RING_BONUS_EARLY);
   EXPECT_EQ(game_state, STATE_CRASHED);
   EXPECT_EQ(level(music_level), 0.0f);
   // The chime first, then the crash.
@@ -228,7 +226,7 @@ TEST_F(FlightRound, RingPassedWhileCrashingChimesThenCrashes) {
 TEST_F(FlightRound, GroundTestComesBeforeTheClock) {
   face_plane(0.0f, 1.0f);
   plane.pos = Vec3{0.0f, 0.5f, -480.0f};
-  time_left = DT;
+  time_left = FIXED_STEP;
   step();
   EXPECT_EQ(game_state, STATE_CRASHED);
   ASSERT_EQ(active_voices(), 2);
@@ -239,7 +237,7 @@ TEST_F(FlightRound, GroundTestComesBeforeTheClock) {
 TEST_F(FlightRound, ClockRunningOutEndsTheRound) {
   face_plane(0.0f, 1.0f);
   plane.pos = Vec3{0.0f, 120.0f, -400.0f};
-  time_left = 0.5f * DT;
+  time_left = 0.5f * FIXED_STEP;
   const Vec3 trail_before = trail_points[0];
   const int trail_before_count = trail_count;
   step();
@@ -313,8 +311,8 @@ TEST_P(RingBonus, EarlyAndLateRings) {
   EXPECT_EQ(next_ring, c.ring + 1);
   EXPECT_EQ(rings[c.ring].passed, 1);
   EXPECT_EQ(rings[c.ring].flash, 1.0f);
-  EXPECT_FLOAT_EQ(time_left, clock - DT + c.bonus);
-  EXPECT_NEAR(plane.boost_energy, 0.5f + 0.08f * DT + 0.25f, 1e-6);
+  EXPECT_FLOAT_EQ(time_left, clock - FIXED_STEP + c.bonus);
+  EXPECT_NEAR(plane.boost_energy, 0.5f + 0.08f * FIXED_STEP + 0.25f, 1e-6);
   EXPECT_EQ(live_particles(), 30);
   EXPECT_EQ(particles[0].x, rings[c.ring].x);
   EXPECT_EQ(particles[0].color, 0xFFFFE6A0u);
@@ -348,7 +346,7 @@ TEST_F(FlightRound, BestTimeChangesOnlyOnAWin) {
   for (const Round& r : rounds) {
     course_reset();
     game_state = STATE_FLYING;
-    flight_time = r.flown - DT;
+    flight_time = r.flown - FIXED_STEP;
     if (r.win) {
       next_ring = 19;
       aim_through_ring(19, 0.3f);

@@ -13,6 +13,9 @@
 #include "reef/world.h"
 #include "shell/platform/headless/headless.h"
 
+// The player fish's body colour, as the frame draws it.
+const Color PLAYER_BODY = 0xFF8FF2FFu;
+
 // One vertex as the device received it, with the blend mode it was drawn in.
 struct DrawnVertex {
   Vertex v;

@@ -14,7 +14,6 @@ const int SCENERY_STILL_END = 6 + 36 + 258 + 672 + 258 + 108;
 const int MOTES_END = SCENERY_STILL_END + 720;
 const int SCENERY_END = MOTES_END + 240;
 
-const Color PLAYER_BODY = 0xFF8FF2FFu;
 const Color PARTICLE_RGB = 0x00123456u;
 
 int find_rgb(const std::vector<DrawnVertex>& frame, Color rgb) {

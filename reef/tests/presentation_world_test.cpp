@@ -7,8 +7,6 @@
 
 namespace {
 
-const Color PLAYER_BODY = 0xFF8FF2FFu;
-
 enum Look { PREY, NEUTRAL, DANGER };
 
 struct LookCase {

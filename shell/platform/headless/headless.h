@@ -200,5 +200,8 @@ void headless_advance(double seconds);
 void headless_audio_complete(int index);
 // Clears the call log and the recorded vertices.
 void headless_clear_log();
+// Appends one call to the record (when recording), with the blend current:
+// the 2D and the 3D services record through it. Null when not recording.
+HeadlessCall* headless_log_call(int kind, int a = 0, int b = 0, int c = 0, int d = 0);
 // Number of recorded calls of one kind.
 int headless_count(int kind);

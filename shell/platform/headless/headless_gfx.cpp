@@ -54,9 +54,7 @@ int headless_count(int kind) {
   return n;
 }
 
-// Appends one call to the record (when recording), with the blend current;
-// the 3D half records through it as well.
-HeadlessCall* headless_log_call(int kind, int a = 0, int b = 0, int c = 0, int d = 0) {
+HeadlessCall* headless_log_call(int kind, int a, int b, int c, int d) {
   if (!headless.record) return nullptr;
   HeadlessCall call = {};
   call.kind = kind;

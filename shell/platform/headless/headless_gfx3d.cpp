@@ -4,9 +4,6 @@
 
 #include "shell/platform/headless/headless.h"
 
-// The record of calls is the 2D half's (headless_gfx.cpp).
-HeadlessCall* headless_log_call(int kind, int a = 0, int b = 0, int c = 0, int d = 0);
-
 void headless_reset_gfx3d() {
   std::memset(headless.transforms, 0, sizeof headless.transforms);
   std::memset(&headless.scene, 0, sizeof headless.scene);
