@@ -104,3 +104,28 @@ export const TITLE_FRAMES = 30;
 // Frames a pad's button is held or let go: the page reads the pads once a
 // frame, so a press must span a few of them to be seen.
 export const PAD_FRAMES = 4;
+
+// A test program's named checks: each runs, is reported "ok" or "FAIL" with
+// its reason, and a failure does not stop the ones after it. `finish(what)`
+// sums up and ends the program with exit code 1 when any check failed.
+export function checks() {
+  let failures = 0;
+  return {
+    async check(name, body) {
+      try {
+        await body();
+        console.log(`  ok    ${name}`);
+      } catch (e) {
+        failures++;
+        console.log(`  FAIL  ${name}: ${e.message}`);
+      }
+    },
+    finish(what) {
+      if (failures > 0) {
+        console.log(`${what}: ${failures} checks failed`);
+        process.exit(1);
+      }
+      console.log(`${what}: every check held`);
+    },
+  };
+}

@@ -16,7 +16,7 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 import {readGames} from './games.mjs';
-import {PAD_FRAMES, TITLE_FRAMES, launch, screenshotBrightness, waitFrames, withSite}
+import {PAD_FRAMES, TITLE_FRAMES, checks, launch, screenshotBrightness, waitFrames, withSite}
     from './lib.mjs';
 
 const [site, outdir, gamesFile] = process.argv.slice(2);
@@ -112,17 +112,7 @@ async function frameRate(page) {
 
 const figures = [];
 const silentFps = {};
-let failures = 0;
-
-async function check(name, body) {
-  try {
-    await body();
-    console.log(`  ok    ${name}`);
-  } catch (e) {
-    failures++;
-    console.log(`  FAIL  ${name}: ${e.message}`);
-  }
-}
+const {check, finish} = checks();
 
 await withSite(site, async (base) => {
   const browser = await launch();
@@ -352,8 +342,4 @@ for (const f of figures) console.log(`  ${f}`);
 for (const [game, fps] of Object.entries(silentFps)) {
   console.log(`  ${game}: ${fps.toFixed(1)} frames/s at 1280 x 720`);
 }
-if (failures > 0) {
-  console.log(`web play: ${failures} checks failed`);
-  process.exit(1);
-}
-console.log('web play: every check held');
+finish('web play');

@@ -11,7 +11,7 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import {fileURLToPath, pathToFileURL} from 'node:url';
-import {TITLE_FRAMES, launch, waitFrames} from './lib.mjs';
+import {TITLE_FRAMES, checks, launch, waitFrames} from './lib.mjs';
 import {startServer} from './serve.mjs';
 
 const [build] = process.argv.slice(2);
@@ -27,16 +27,7 @@ const webSource = path.resolve(here, '../../shell/platform/web');
 const GAMES = {marivell: 'Marivell', orivane: 'Orivane'};
 const PLAYING = 1;
 
-let failures = 0;
-async function check(name, body) {
-  try {
-    await body();
-    console.log(`  ok    ${name}`);
-  } catch (e) {
-    failures++;
-    console.log(`  FAIL  ${name}: ${e.message}`);
-  }
-}
+const {check, finish} = checks();
 
 // A PNG's width and height from its header.
 function pngSize(bytes) {
@@ -315,8 +306,4 @@ try {
   fs.rmSync(work, {recursive: true, force: true});
 }
 
-if (failures > 0) {
-  console.log(`web pwa: ${failures} checks failed`);
-  process.exit(1);
-}
-console.log('web pwa: every check held');
+finish('web pwa');

@@ -12,7 +12,7 @@
 // latency are printed.
 //   node sound.mjs SITE
 import assert from 'node:assert/strict';
-import {TITLE_FRAMES, launch, waitFrames, withSite} from './lib.mjs';
+import {TITLE_FRAMES, checks, launch, waitFrames, withSite} from './lib.mjs';
 
 const [site] = process.argv.slice(2);
 if (!site) {
@@ -24,16 +24,7 @@ const RATE = 22050;
 const BLOCK = 512;
 const PLAYING = 1;
 
-let failures = 0;
-async function check(name, body) {
-  try {
-    await body();
-    console.log(`  ok    ${name}`);
-  } catch (e) {
-    failures++;
-    console.log(`  FAIL  ${name}: ${e.message}`);
-  }
-}
+const {check, finish} = checks();
 
 async function audio(page) {
   return page.evaluate(() => {
@@ -326,8 +317,4 @@ await withSite(site, async (base) => {
   }
 });
 
-if (failures > 0) {
-  console.log(`web sound: ${failures} checks failed`);
-  process.exit(1);
-}
-console.log('web sound: every check held');
+finish('web sound');

@@ -15,7 +15,7 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 import {readGames} from './games.mjs';
-import {PAD_FRAMES, TITLE_FRAMES, launch, waitFrames, withSite} from './lib.mjs';
+import {PAD_FRAMES, TITLE_FRAMES, checks, launch, waitFrames, withSite} from './lib.mjs';
 
 const [site, outdir] = process.argv.slice(2);
 if (!site || !outdir) {
@@ -126,16 +126,7 @@ async function brightness(page, x0, x1) {
   }, [png.toString('base64'), x0, x1]);
 }
 
-let failures = 0;
-async function check(name, body) {
-  try {
-    await body();
-    console.log(`  ok    ${name}`);
-  } catch (e) {
-    failures++;
-    console.log(`  FAIL  ${name}: ${e.message}`);
-  }
-}
+const {check, finish} = checks();
 
 let base = '';
 await withSite(site, async (url) => {
@@ -409,8 +400,4 @@ async function shot(page, game) {
   await page.screenshot({path: path.join(outdir, `${game}_phone.png`), scale: 'css'});
 }
 
-if (failures > 0) {
-  console.log(`web touch: ${failures} checks failed`);
-  process.exit(1);
-}
-console.log('web touch: every check held');
+finish('web touch');
